@@ -1,0 +1,49 @@
+# Shared helpers: every src/ folder is one static library, every tests/ file one Qt Test program.
+
+set(ORV_WARNINGS -Wall -Wextra)
+set(ORV_PCH_HEADERS
+  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+  <QtCore/QHash> <QtCore/QList> <QtCore/QMap> <QtCore/QObject> <QtCore/QString>
+  <QtCore/QStringList> <QtCore/QVariant> <QtCore/QThread> <QtCore/QMutex>
+  <functional> <memory> <optional> <vector>)
+
+# orv_add_library(name LIBS ...): one static library from the .cpp files of the calling folder and
+# its subfolders; headers are included as "folder/file.h" from src/.
+function(orv_add_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${ORV_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ORV_PCH_HEADERS})
+endfunction()
+
+# orv_add_tests(LIBS ...): one CTest test per tst_*.cpp of the calling folder, run off-screen with a
+# private settings folder so no test touches the user's own.
+function(orv_add_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  # One precompiled header per test folder, built with the same flags as the tests that reuse it.
+  set(pch_target ${folder}_testpch)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/testpch.cpp "// holds the precompiled header only\nnamespace {}\n")
+  add_library(${pch_target} STATIC ${CMAKE_CURRENT_BINARY_DIR}/testpch.cpp)
+  set_target_properties(${pch_target} PROPERTIES AUTOMOC OFF)
+  target_compile_options(${pch_target} PRIVATE ${ORV_WARNINGS})
+  target_link_libraries(${pch_target} PRIVATE orvtestsupport ${ARG_LIBS} Qt6::Test)
+  target_precompile_headers(${pch_target} PRIVATE ${ORV_PCH_HEADERS} <QtTest/QTest> <QtTest/QSignalSpy>)
+  foreach(test_source ${tests})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    set(target ${folder}_${test_name})
+    add_executable(${target} ${test_source})
+    target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
+    target_link_libraries(${target} PRIVATE orvtestsupport ${ARG_LIBS} Qt6::Test)
+    target_precompile_headers(${target} REUSE_FROM ${pch_target})
+    add_test(NAME ${folder}/${test_name} COMMAND ${target})
+    set_tests_properties(${folder}/${test_name} PROPERTIES
+      TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELLA_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config/${target}")
+  endforeach()
+endfunction()
