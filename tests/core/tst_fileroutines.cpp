@@ -1,22 +1,14 @@
+#include "support/testfiles.h"
 #include "core/fileroutines.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 using namespace orv;
-
-namespace {
-
-bool Touch(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly);
-}
-
-} // namespace
 
 class TestFileRoutines : public QObject
 {

@@ -1,19 +1,15 @@
+#include "support/testfiles.h"
 #include "core/filetypes.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 using namespace orv;
 
 namespace {
-
-bool Touch(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly);
-}
 
 // Asks the probe for one answer; empty lines are real answers, so a missing one is marked.
 QString AskProbe(QProcess& probe)
