@@ -1,0 +1,130 @@
+#include "imaging/codecs/qtimagecodec.h"
+
+#include "imaging/imagelimits.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace orv {
+
+namespace {
+
+TImageStatus ReaderError(const QImageReader& reader, const QString& name)
+{
+    return TImageStatus::Failed(QStringLiteral("The %1 picture cannot be read: %2").arg(name, reader.errorString()));
+}
+
+bool StartsWithBytes(const QByteArray& head, const char* bytes, int size)
+{
+    return head.size() >= size && std::equal(bytes, bytes + size, head.constData());
+}
+
+} // namespace
+
+TQtImageCodec::TQtImageCodec(TSpec spec) : FSpec(std::move(spec)) {}
+
+TImageStatus TQtImageCodec::ReadHeader(QIODevice& in, TIOParams& params) const
+{
+    const qint64 start = in.pos();
+    QImageReader reader(&in, FSpec.QtFormat);
+    const QSize size = reader.size();
+    const int count = reader.imageCount();
+    const QImage::Format format = reader.imageFormat();
+    in.seek(start);
+    if (!size.isValid())
+        return ReaderError(reader, FSpec.Name);
+    params.Format = FSpec.Name;
+    params.Width = size.width();
+    params.Height = size.height();
+    params.ImageCount = qMax(1, count);
+    if (format != QImage::Format_Invalid) {
+        params.BitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+        params.HasAlpha = QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
+    }
+    return CheckPictureDimensions(size.width(), size.height());
+}
+
+TImageStatus TQtImageCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
+{
+    TIOParams params;
+    const qint64 start = in.pos();
+    if (TImageStatus header = ReadHeader(in, params); !header)
+        return header;
+    if (frameIndex < 0 || frameIndex >= params.ImageCount)
+        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
+    in.seek(start);
+    QImageReader reader(&in, FSpec.QtFormat);
+    reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)));
+    if (frameIndex > 0 && !reader.jumpToImage(frameIndex))
+        return ReaderError(reader, FSpec.Name);
+    QImage image = reader.read();
+    if (image.isNull())
+        return ReaderError(reader, FSpec.Name);
+    params.ImageIndex = frameIndex;
+    params.Width = image.width();
+    params.Height = image.height();
+    params.BitsPerPixel = image.depth();
+    params.HasAlpha = image.hasAlphaChannel();
+    if (image.dotsPerMeterX() > 0) {
+        params.DpiX = image.dotsPerMeterX() * 0.0254;
+        params.DpiY = image.dotsPerMeterY() * 0.0254;
+    }
+    picture.Image = std::move(image);
+    picture.Params = std::move(params);
+    progress.Step(100);
+    return TImageStatus::Ok();
+}
+
+QStringList TQtImageCodec::WriteExtensions() const
+{
+    QStringList exts;
+    for (const auto& [ext, format] : FSpec.WriteFormats)
+        exts << ext;
+    return exts;
+}
+
+TImageStatus TQtImageCodec::Write(QIODevice& out, const QString& ext, const TPicture& picture,
+                                  const TProgress& progress) const
+{
+    QByteArray format;
+    for (const auto& [written, qtFormat] : FSpec.WriteFormats)
+        if (written == ext)
+            format = qtFormat;
+    if (format.isEmpty())
+        return TImageStatus::Failed(QStringLiteral("%1 pictures cannot be saved as %2 files.").arg(FSpec.Name, ext));
+    QImage image = picture.Image;
+    if (picture.Params.DpiX > 0) {
+        image.setDotsPerMeterX(qRound(picture.Params.DpiX / 0.0254));
+        image.setDotsPerMeterY(qRound((picture.Params.DpiY > 0 ? picture.Params.DpiY : picture.Params.DpiX) / 0.0254));
+    }
+    QImageWriter writer(&out, format);
+    if (!writer.write(image))
+        return TImageStatus::Failed(QStringLiteral("The %1 picture cannot be written: %2").arg(FSpec.Name, writer.errorString()));
+    progress.Step(100);
+    return TImageStatus::Ok();
+}
+
+std::vector<std::unique_ptr<TImageCodec>> MakeQtImageCodecs()
+{
+    std::vector<std::unique_ptr<TImageCodec>> codecs;
+    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
+        QStringLiteral("BMP"), "bmp", {".bmp", ".dib", ".rle"},
+        {{".bmp", "bmp"}, {".dib", "bmp"}, {".rle", "bmp"}},
+        [](const QByteArray& head) { return head.startsWith("BM"); }}));
+    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
+        QStringLiteral("ICO"), "ico", {".ico"}, {},
+        [](const QByteArray& head) { return StartsWithBytes(head, "\0\0\1\0", 4); }}));
+    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
+        QStringLiteral("CUR"), "cur", {".cur"}, {},
+        [](const QByteArray& head) { return StartsWithBytes(head, "\0\0\2\0", 4); }}));
+    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
+        QStringLiteral("PNM"), "ppm", {".pxm", ".ppm", ".pgm", ".pbm"},
+        {{".pxm", "ppm"}, {".ppm", "ppm"}, {".pgm", "pgm"}, {".pbm", "pbm"}},
+        [](const QByteArray& head) {
+            return head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6'
+                && QByteArrayView(" \t\r\n#").contains(head[2]);
+        }}));
+    return codecs;
+}
+
+} // namespace orv

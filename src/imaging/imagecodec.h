@@ -1,0 +1,50 @@
+#pragma once
+
+#include "imaging/imagestatus.h"
+#include "imaging/picture.h"
+#include "imaging/progress.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+class QIODevice;
+
+namespace orv {
+
+/// One picture format. A codec reads from and writes to a device (a file, or memory for the
+/// clipboard and the fuzz targets), keeps its C library calls in its own file, and refuses what
+/// it cannot read with a clear error: never a crash, a hang or an allocation past the limits of
+/// imagelimits.h. Codecs hold no state, so one instance serves every thread at once.
+class TImageCodec {
+public:
+    virtual ~TImageCodec() = default;
+
+    /// The format's short name, stored in TIOParams::Format ("JPEG").
+    virtual QString Name() const = 0;
+    /// The extensions it reads, lower case, dot included.
+    virtual QStringList Extensions() const = 0;
+    /// Whether the file's first bytes (up to 64) are this format.
+    virtual bool Sniff(const QByteArray& head) const = 0;
+
+    /// Width, height, bits per pixel, frame count and what else the header holds, without
+    /// decoding pixels.
+    virtual TImageStatus ReadHeader(QIODevice& in, TIOParams& params) const = 0;
+    /// Decodes one frame (page) into picture, with the parameters read for it.
+    virtual TImageStatus Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const = 0;
+    /// A decode whose sides are at least minSide / originalSide of the original, or the full
+    /// picture where the format has no cheaper way. Params keep the original dimensions.
+    virtual TImageStatus ReadReduced(QIODevice& in, int minSide, TPicture& picture) const;
+
+    /// The extensions it writes; empty for a read-only format.
+    virtual QStringList WriteExtensions() const { return {}; }
+    /// Writes one picture in the variant that ext names, with the picture's parameters.
+    virtual TImageStatus Write(QIODevice& out, const QString& ext, const TPicture& picture,
+                               const TProgress& progress) const;
+    /// Whether WriteFrames() keeps every frame (GIF frames, TIFF pages).
+    virtual bool CanWriteFrames() const { return false; }
+    /// Writes every frame, reporting progress after each and stopping when aborted.
+    virtual TImageStatus WriteFrames(QIODevice& out, const QString& ext, const TFrameList& frames,
+                                     const TProgress& progress) const;
+};
+
+} // namespace orv

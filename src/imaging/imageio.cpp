@@ -1,0 +1,112 @@
+#include "imaging/imageio.h"
+
+#include "core/filetypes.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace orv {
+
+namespace {
+
+QString NotSupportedText(const QString& name)
+{
+    return QStringLiteral("%1 is not in a supported image format.").arg(name);
+}
+
+// The codec of the extension unless the content plainly belongs to another format.
+const TImageCodec* ChooseReader(QIODevice& in, const QString& extHint)
+{
+    const TCodecRegistry& registry = TCodecRegistry::Standard();
+    const QByteArray head = in.peek(64);
+    const TImageCodec* byExtension = registry.ForExtension(ExtractFileExtLower(extHint));
+    if (byExtension && byExtension->Sniff(head))
+        return byExtension;
+    if (const TImageCodec* byContent = registry.ForContent(head))
+        return byContent;
+    return byExtension;
+}
+
+TImageStatus OpenForReading(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString()));
+    return TImageStatus::Ok();
+}
+
+template <typename WriteFn>
+TImageStatus WriteReplacing(const QString& path, WriteFn write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return TImageStatus::Failed(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    const TImageStatus status = write(file);
+    if (!status) {
+        file.cancelWriting();
+        return status;
+    }
+    if (!file.commit())
+        return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return status;
+}
+
+} // namespace
+
+TImageStatus LoadPicture(QIODevice& in, const QString& extHint, int frameIndex, TPicture& picture,
+                         const TProgress& progress)
+{
+    const TImageCodec* codec = ChooseReader(in, extHint);
+    if (!codec)
+        return TImageStatus::Failed(NotSupportedText(extHint));
+    return codec->Read(in, frameIndex, picture, progress);
+}
+
+TImageStatus LoadPicture(const QString& path, int frameIndex, TPicture& picture, const TProgress& progress)
+{
+    QFile file(path);
+    if (TImageStatus opened = OpenForReading(file); !opened)
+        return opened;
+    return LoadPicture(file, path, frameIndex, picture, progress);
+}
+
+TImageStatus ReadPictureHeader(const QString& path, TIOParams& params)
+{
+    QFile file(path);
+    if (TImageStatus opened = OpenForReading(file); !opened)
+        return opened;
+    const TImageCodec* codec = ChooseReader(file, path);
+    if (!codec)
+        return TImageStatus::Failed(NotSupportedText(path));
+    return codec->ReadHeader(file, params);
+}
+
+TImageStatus LoadReducedPicture(const QString& path, int minSide, TPicture& picture)
+{
+    QFile file(path);
+    if (TImageStatus opened = OpenForReading(file); !opened)
+        return opened;
+    const TImageCodec* codec = ChooseReader(file, path);
+    if (!codec)
+        return TImageStatus::Failed(NotSupportedText(path));
+    return codec->ReadReduced(file, minSide, picture);
+}
+
+TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress)
+{
+    const QString ext = ExtractFileExtLower(path);
+    const TImageCodec* codec = TCodecRegistry::Standard().ForWriting(ext);
+    if (!codec)
+        return TImageStatus::Failed(QStringLiteral("Pictures cannot be saved as %1 files.").arg(ext));
+    return WriteReplacing(path, [&](QIODevice& out) { return codec->Write(out, ext, picture, progress); });
+}
+
+TImageStatus SaveFrames(const QString& path, const TFrameList& frames, const TProgress& progress)
+{
+    const QString ext = ExtractFileExtLower(path);
+    const TImageCodec* codec = TCodecRegistry::Standard().ForWriting(ext);
+    if (!codec || !codec->CanWriteFrames())
+        return TImageStatus::Failed(QStringLiteral("%1 files cannot hold several frames.").arg(ext));
+    return WriteReplacing(path, [&](QIODevice& out) { return codec->WriteFrames(out, ext, frames, progress); });
+}
+
+} // namespace orv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "imaging/codecregistry.h"
+
+class QIODevice;
+
+namespace orv {
+
+// Loading and saving by extension through the standard codec table.
+
+/// Loads one frame of a file with the codec of its extension, or of its content when the
+/// extension lies.
+TImageStatus LoadPicture(const QString& path, int frameIndex, TPicture& picture, const TProgress& progress = {});
+TImageStatus LoadPicture(QIODevice& in, const QString& extHint, int frameIndex, TPicture& picture,
+                         const TProgress& progress = {});
+
+/// The header parameters (dimensions, frame count, ...) without decoding pixels.
+TImageStatus ReadPictureHeader(const QString& path, TIOParams& params);
+
+/// A cheaper decode for previews whose sides are at least minSide where the picture is that big.
+TImageStatus LoadReducedPicture(const QString& path, int minSide, TPicture& picture);
+
+/// Saves one picture in the format of the path's extension, with the picture's parameters. The
+/// file is replaced only when the whole picture was written.
+TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress = {});
+/// Saves every frame into one file (GIF frames, TIFF pages), reporting progress per frame.
+TImageStatus SaveFrames(const QString& path, const TFrameList& frames, const TProgress& progress = {});
+
+} // namespace orv

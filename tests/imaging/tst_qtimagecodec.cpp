@@ -1,0 +1,125 @@
+#include "imaging/imageio.h"
+
+#include <QtTest>
+#include <QBuffer>
+#include <QImageWriter>
+
+using namespace orv;
+
+namespace {
+
+QImage TestPattern(QImage::Format format)
+{
+    QImage image(13, 7, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 19, y * 36, (x * y * 7) % 256));
+    return image.convertToFormat(format);
+}
+
+} // namespace
+
+class TestQtImageCodec : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FFolder;
+
+private slots:
+    void LosslessRoundTrips_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QImage>("image");
+        QTest::newRow("bmp") << ".bmp" << TestPattern(QImage::Format_RGB32);
+        QTest::newRow("dib") << ".dib" << TestPattern(QImage::Format_RGB32);
+        QTest::newRow("pxm") << ".pxm" << TestPattern(QImage::Format_RGB32);
+        QTest::newRow("ppm") << ".ppm" << TestPattern(QImage::Format_RGB32);
+        QTest::newRow("pgm") << ".pgm" << TestPattern(QImage::Format_Grayscale8);
+        QTest::newRow("pbm") << ".pbm" << TestPattern(QImage::Format_Mono);
+    }
+
+    void LosslessRoundTrips()
+    {
+        QFETCH(QString, ext);
+        QFETCH(QImage, image);
+        const QString path = FFolder.filePath("round" + ext);
+        TPicture picture{image, {}};
+        QVERIFY2(SavePicture(path, picture).IsOk(), qPrintable(SavePicture(path, picture).ErrorText()));
+
+        TIOParams header;
+        QVERIFY(ReadPictureHeader(path, header));
+        QCOMPARE(QSize(header.Width, header.Height), image.size());
+        TPicture loaded;
+        QVERIFY(LoadPicture(path, 0, loaded));
+        QCOMPARE(loaded.Image.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void ContentWinsOverALyingExtension()
+    {
+        const QString path = FFolder.filePath("really-a-bitmap.ppm");
+        QVERIFY(TestPattern(QImage::Format_RGB32).save(path, "bmp"));
+        TPicture loaded;
+        QVERIFY(LoadPicture(path, 0, loaded));
+        QCOMPARE(loaded.Params.Format, QStringLiteral("BMP"));
+    }
+
+    void IconsReadEveryImageButCannotBeSaved()
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QImageWriter writer(&buffer, "ico");
+        QVERIFY(writer.write(TestPattern(QImage::Format_ARGB32)));
+        buffer.seek(0);
+        TPicture loaded;
+        QVERIFY(LoadPicture(buffer, "favicon.ico", 0, loaded));
+        QCOMPARE(loaded.Image.size(), QSize(13, 7));
+        QVERIFY(!LoadPicture(buffer, "favicon.ico", 1, loaded));
+        QVERIFY(!SavePicture(FFolder.filePath("x.ico"), loaded));
+    }
+
+    void BadInputIsRefusedWithAMessage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QByteArray bmp;
+        {
+            QBuffer buffer(&bmp);
+            buffer.open(QIODevice::WriteOnly);
+            TestPattern(QImage::Format_RGB32).save(&buffer, "bmp");
+        }
+        QByteArray huge = bmp;
+        qToLittleEndian<qint32>(100000, huge.data() + 18);
+        qToLittleEndian<qint32>(100000, huge.data() + 22);
+        QTest::newRow("absurd bmp header") << huge << "huge.bmp";
+        QTest::newRow("zero-size ppm") << QByteArray("P6\n0 0\n255\n") << "zero.ppm";
+        QTest::newRow("absurd ppm header") << QByteArray("P6\n100000 100000\n255\n") << "huge.ppm";
+        QTest::newRow("unknown content") << QByteArray("hello, world") << "notes.txt";
+        QTest::newRow("empty file") << QByteArray() << "empty.bmp";
+    }
+
+    void BadInputIsRefusedWithAMessage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TPicture loaded;
+        const TImageStatus status = LoadPicture(buffer, name, 0, loaded);
+        QVERIFY(!status);
+        QVERIFY(!status.ErrorText().isEmpty());
+        QVERIFY(loaded.Image.isNull());
+    }
+
+    void FailedSaveKeepsTheOldFile()
+    {
+        const QString path = FFolder.filePath("keep.bmp");
+        QVERIFY(SavePicture(path, TPicture{TestPattern(QImage::Format_RGB32), {}}));
+        const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QVERIFY(!SavePicture(path, TPicture{QImage(), {}}));
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQtImageCodec)
+#include "tst_qtimagecodec.moc"
