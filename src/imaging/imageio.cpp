@@ -34,6 +34,19 @@ TImageStatus OpenForReading(QFile& file)
     return TImageStatus::Ok();
 }
 
+// Opens the file and hands it to the codec that reads it.
+template <typename ReadFn>
+TImageStatus WithReader(const QString& path, ReadFn read)
+{
+    QFile file(path);
+    if (TImageStatus opened = OpenForReading(file); !opened)
+        return opened;
+    const TImageCodec* codec = ChooseReader(file, path);
+    if (!codec)
+        return TImageStatus::Failed(NotSupportedText(path));
+    return read(*codec, file);
+}
+
 template <typename WriteFn>
 TImageStatus WriteReplacing(const QString& path, WriteFn write)
 {
@@ -71,24 +84,14 @@ TImageStatus LoadPicture(const QString& path, int frameIndex, TPicture& picture,
 
 TImageStatus ReadPictureHeader(const QString& path, TIOParams& params)
 {
-    QFile file(path);
-    if (TImageStatus opened = OpenForReading(file); !opened)
-        return opened;
-    const TImageCodec* codec = ChooseReader(file, path);
-    if (!codec)
-        return TImageStatus::Failed(NotSupportedText(path));
-    return codec->ReadHeader(file, params);
+    return WithReader(path, [&](const TImageCodec& codec, QIODevice& in) { return codec.ReadHeader(in, params); });
 }
 
 TImageStatus LoadReducedPicture(const QString& path, int minSide, TPicture& picture)
 {
-    QFile file(path);
-    if (TImageStatus opened = OpenForReading(file); !opened)
-        return opened;
-    const TImageCodec* codec = ChooseReader(file, path);
-    if (!codec)
-        return TImageStatus::Failed(NotSupportedText(path));
-    return codec->ReadReduced(file, minSide, picture);
+    return WithReader(path, [&](const TImageCodec& codec, QIODevice& in) {
+        return codec.ReadReduced(in, minSide, picture);
+    });
 }
 
 TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress)
