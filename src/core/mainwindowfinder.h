@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace orv {
+
+/// The class name that the running main window answers with on the hand-off channel.
+inline constexpr const char* MainWindowClassName = "TMainOWForm";
+
+/// Whether a main window of this installation is running: something answers on the channel
+/// named from mainAppPath with the main window's class and exactly (case-sensitively) that
+/// path, so installations in other folders never find each other.
+bool FindMainWindow(const QString& mainAppPath);
+
+} // namespace orv

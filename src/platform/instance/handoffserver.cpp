@@ -1,0 +1,124 @@
+#include "platform/instance/handoffserver.h"
+
+#include "platform/instance/handoffmessage.h"
+#include "platform/instance/instancenames.h"
+
+#include <QLocalSocket>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orv {
+
+const char* const THandOffServer::Service = "OrvView4";
+const char* const THandOffServer::Topic = "OWM_Main";
+
+namespace {
+
+bool PeerIsThisUser(QLocalSocket& socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+void Reply(QLocalSocket& socket, THandOffKind kind, const QByteArray& body = {})
+{
+    socket.write(EncodeHandOffMessage({kind, body}));
+    socket.flush();
+}
+
+} // namespace
+
+QStringList SplitCommandLines(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast(); // a final line break ends the last line, it does not add one
+    return lines;
+}
+
+THandOffServer::THandOffServer(const QString& lockName, const QString& className, const QString& programPath,
+                               QObject* parent)
+    : QObject(parent), FLockName(lockName), FClassName(className), FProgramPath(programPath)
+{
+    FServer.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&FServer, &QLocalServer::newConnection, this, &THandOffServer::AcceptConnections);
+}
+
+QString THandOffServer::SocketPath() const
+{
+    return InstanceSocketPath(FLockName);
+}
+
+bool THandOffServer::Listen()
+{
+    QLocalServer::removeServer(SocketPath());
+    return FServer.listen(SocketPath());
+}
+
+void THandOffServer::AcceptConnections()
+{
+    while (QLocalSocket* socket = FServer.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsThisUser(*socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
+        if (socket->bytesAvailable() > 0)
+            Serve(socket);
+    }
+}
+
+void THandOffServer::Serve(QLocalSocket* socket)
+{
+    QPointer<QLocalSocket> guard(socket);
+    QByteArray buffer = socket->property("orvPending").toByteArray() + socket->readAll();
+    for (;;) {
+        bool malformed = false;
+        std::optional<THandOffMessage> message = TakeHandOffMessage(buffer, &malformed);
+        if (malformed) {
+            socket->abort();
+            return;
+        }
+        if (!message)
+            break;
+        switch (message->Kind) {
+        case THandOffKind::Hello:
+            Reply(*socket, THandOffKind::Identity, (FClassName + QLatin1Char('\n') + FProgramPath).toUtf8());
+            break;
+        case THandOffKind::Execute: {
+            const QList<QByteArray> parts = message->Body.split('\0');
+            if (parts.size() != 3 || parts[0] != Service || parts[1] != Topic) {
+                Reply(*socket, THandOffKind::Refused, "unknown service or topic");
+                break;
+            }
+            emit ExecuteReceived(SplitCommandLines(QString::fromUtf8(parts[2])));
+            if (guard)
+                Reply(*socket, THandOffKind::Done);
+            break;
+        }
+        case THandOffKind::CopyData:
+            emit CopyDataReceived(message->Body);
+            if (guard)
+                Reply(*socket, THandOffKind::Done);
+            break;
+        default:
+            Reply(*socket, THandOffKind::Refused, "unknown request");
+            break;
+        }
+        if (!guard)
+            return; // a handler closed the program's end meanwhile
+    }
+    socket->setProperty("orvPending", buffer);
+}
+
+} // namespace orv
