@@ -1,7 +1,11 @@
+#include "core/filetypes.h"
+#include "core/mainwindowfinder.h"
 #include "core/settingsstore.h"
 #include "platform/configfolder.h"
 #include "platform/dataprotector.h"
+#include "platform/instance/handoffserver.h"
 #include "platform/registry/registryhives.h"
+#include "viewer/programentry.h"
 #include "widgets/messageboxprompter.h"
 
 #include <QApplication>
@@ -9,8 +13,35 @@
 
 using namespace orv;
 
+namespace {
+
+QStringList CommandLineArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    const QStringList arguments = CommandLineArguments(argc, argv);
+    const QString mainAppPath = GetMainAppPath();
+    TProgramEntry entry(mainAppPath, [&] { return FindMainWindow(mainAppPath); });
+    switch (entry.DecideRole(arguments)) {
+    case TProgramEntry::TRole::ExitAtOnce:
+        return 0;
+    case TProgramEntry::TRole::SecondInstance: {
+        QCoreApplication handOff(argc, argv); // no window, so no display needed
+        entry.HandOver(arguments);
+        return 0;
+    }
+    case TProgramEntry::TRole::FirstInstance:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvella 4"));
     QApplication::setOrganizationName(QStringLiteral("Kestrine"));
@@ -25,6 +56,20 @@ int main(int argc, char* argv[])
     TMessageBoxPrompter prompter(&window);
     window.setWindowTitle(QStringLiteral("Orvella by Kestrine"));
     window.resize(1024, 720);
+
+    THandOffServer handOff(entry.LockName(), QLatin1String(MainWindowClassName), mainAppPath);
+    if (entry.HoldsLock())
+        handOff.Listen();
+    QObject::connect(&handOff, &THandOffServer::ExecuteReceived, &window, [&window](const QStringList& lines) {
+        if (lines == QStringList{QStringLiteral("EXIT")}) {
+            window.close();
+            return;
+        }
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+
     window.show();
     return app.exec();
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/instance/instancelock.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace orv {
+
+/// The main program's entry: one running main program per installation. A first start holds the
+/// installation's lock and runs; a second start hands its last argument to the running one over
+/// the hand-off channel and ends without a window.
+class TProgramEntry {
+public:
+    enum class TRole {
+        FirstInstance,  ///< create the windows and run
+        ExitAtOnce,     ///< a first start with "EXIT": end without any window
+        SecondInstance  ///< hand the argument over and end
+    };
+
+    /// mainAppPath names the installation; findMainWindow asks whether its window answers.
+    TProgramEntry(const QString& mainAppPath, std::function<bool()> findMainWindow);
+
+    /// Takes the lock, or looks for the running window up to 20 times, 100 ms apart.
+    TRole DecideRole(const QStringList& arguments);
+
+    /// Whether this process holds the installation's lock (and so may open the channel).
+    bool HoldsLock() const { return FLock && FLock->Acquired(); }
+    const QString& LockName() const { return FLockName; }
+
+    /// The command a second start sends: the last argument when it is "EXIT", begins with "IE",
+    /// or names an existing file (as an absolute path, since the running program has another
+    /// working folder); otherwise empty, which only brings the window forward.
+    static QString CommandForSecondStart(const QStringList& arguments);
+
+    /// Sends the command of a second start; false when no running program took it.
+    bool HandOver(const QStringList& arguments) const;
+
+private:
+    QString FMainAppPath;
+    QString FLockName;
+    std::function<bool()> FFindMainWindow;
+    std::unique_ptr<TInstanceLock> FLock;
+};
+
+} // namespace orv
