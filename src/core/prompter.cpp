@@ -2,9 +2,9 @@
 
 namespace orv {
 
-TPrompter::~TPrompter() = default;
+TMessagePrompter::~TMessagePrompter() = default;
 
-TModalResult ShowMessageBox(TPrompter& prompter, const QString& message, TMsgDlgType dialogType,
+TModalResult ShowMessageBox(TMessagePrompter& prompter, const QString& message, TMsgDlgType dialogType,
                             TMsgDlgButtons buttons, int helpContext)
 {
     return prompter.MessageBox(message, dialogType, buttons, helpContext);

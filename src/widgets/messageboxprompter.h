@@ -10,7 +10,7 @@ namespace orv {
 
 /// The real prompts: a QMessageBox with the caption and icon of the question's kind. While it is
 /// shown, the application's stay-on-top windows give up that flag so none can hide it.
-class TMessageBoxPrompter : public TPrompter
+class TMessageBoxPrompter : public TMessagePrompter
 {
 public:
     /// parent, if any, is the window the message boxes are centred on.

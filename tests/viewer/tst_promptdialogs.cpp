@@ -1,0 +1,201 @@
+#include "core/settingsstore.h"
+#include "viewer/helpdlg.h"
+#include "viewer/notificationdlg.h"
+
+#include <QtTest>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace orv;
+
+namespace {
+
+// Runs action once the dialog is on screen, while exec() blocks the test.
+template <typename Action>
+void WhenShown(QDialog& dialog, Action action)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, action] {
+        QTRY_VERIFY(dialog.isVisible());
+        action();
+    });
+}
+
+void PressKey(QWidget& widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
+
+} // namespace
+
+class TestPromptDialogs : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FFolder;
+    std::unique_ptr<TRegistryHives> FHives;
+    std::unique_ptr<TSettingsStore> FSettings;
+
+private slots:
+    void init()
+    {
+        FHives = std::make_unique<TRegistryHives>(FFolder.filePath(QString::number(QRandomGenerator::global()->generate())));
+        FSettings = std::make_unique<TSettingsStore>(*FHives);
+    }
+
+    void NotificationTexts_data()
+    {
+        QTest::addColumn<int>("prompt");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("okay");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("enabledByDefault");
+        QTest::newRow("auto-fit") << int(TNotificationPrompt::DisableAutoFit) << "Disable Auto-fit Mode?" << "Yes" << "No" << "ShowAutoFitPrompt" << false;
+        QTest::newRow("close folder") << int(TNotificationPrompt::CloseFolder) << "Close Folder?" << "Yes" << "No" << "ShowCloseFolderPrompt" << true;
+        QTest::newRow("full screen") << int(TNotificationPrompt::EnableFullScreen) << "Enable Full-Screen Mode?" << "OK" << "Cancel" << "ShowFullScreenPrompt" << true;
+        QTest::newRow("slide show") << int(TNotificationPrompt::BeginSlideShow) << "Begin Slide Show?" << "OK" << "Cancel" << "ShowSlideShowPrompt" << true;
+    }
+
+    void NotificationTexts()
+    {
+        QFETCH(int, prompt);
+        QFETCH(QString, caption);
+        QFETCH(QString, okay);
+        QFETCH(QString, cancel);
+        QFETCH(QString, setting);
+        QFETCH(bool, enabledByDefault);
+        TNotificationDlg dialog(*FSettings);
+        dialog.Prepare(TNotificationPrompt(prompt));
+        QCOMPARE(dialog.windowTitle(), caption);
+        QCOMPARE(dialog.BtnOkay->text(), okay);
+        QCOMPARE(dialog.BtnCancel->text(), cancel);
+        QCOMPARE(TNotificationDlg::SettingNameOf(TNotificationPrompt(prompt)), setting);
+        QCOMPARE(TNotificationDlg::IsPromptEnabled(*FSettings, setting), enabledByDefault);
+    }
+
+    void DoNotPromptAgainIsStoredWhateverTheAnswer()
+    {
+        TNotificationDlg dialog(*FSettings);
+        WhenShown(dialog, [&] {
+            dialog.CbDoNotPrompt->setChecked(true);
+            dialog.BtnCancel->click();
+        });
+        QCOMPARE(dialog.AskEnableFullScreen(), TModalResult::Cancel);
+        QCOMPARE(FSettings->ReadSetting("ShowFullScreenPrompt"), QStringLiteral("False"));
+        QVERIFY(!TNotificationDlg::IsPromptEnabled(*FSettings, "ShowFullScreenPrompt"));
+
+        // Leaving the box clear switches a prompt on, also the one that is off by default.
+        WhenShown(dialog, [&] {
+            QVERIFY(!dialog.CbDoNotPrompt->isChecked()); // cleared on every show
+            dialog.BtnOkay->click();
+        });
+        QCOMPARE(dialog.AskDisableAutoFit(), TModalResult::Ok);
+        QVERIFY(TNotificationDlg::IsPromptEnabled(*FSettings, "ShowAutoFitPrompt"));
+
+        WhenShown(dialog, [&] { PressKey(dialog, Qt::Key_Escape); });
+        QCOMPARE(dialog.AskBeginSlideShow(), TModalResult::Cancel);
+    }
+
+    void NotificationLayoutStacksItsControls()
+    {
+        TNotificationDlg dialog(*FSettings);
+        WhenShown(dialog, [&] {
+            const auto bottom = [](QWidget* w) { return w->geometry().bottom() + 1; };
+            QCOMPARE(dialog.LblDetail->y(), bottom(dialog.LblMain) + 16);
+            QCOMPARE(dialog.CbDoNotPrompt->y(), bottom(dialog.LblDetail) + 16);
+            QCOMPARE(dialog.BtnOkay->y(), bottom(dialog.CbDoNotPrompt) + 16);
+            QCOMPARE(dialog.BtnCancel->y(), dialog.BtnOkay->y());
+            QCOMPARE(dialog.height(), bottom(dialog.BtnOkay) + 8);
+            QCOMPARE(dialog.LblMain->width(), 314);
+            QVERIFY(dialog.LblMain->font().bold());
+            dialog.BtnOkay->click();
+        });
+        dialog.AskCloseFolder();
+    }
+
+    void SaveChangesPromptOffersThreeChoices()
+    {
+        THelpDlg dialog;
+        dialog.PrepareSaveChangesPrompt();
+        WhenShown(dialog, [&] {
+            QCOMPARE(dialog.BtnOkay->text(), QStringLiteral("Save"));
+            QCOMPARE(dialog.BtnCancel->text(), QStringLiteral("Save As..."));
+            QCOMPARE(dialog.BtnOptional->text(), QStringLiteral("Discard Changes"));
+            QVERIFY(dialog.ImgQuestion->isVisible() && !dialog.ImgError->isVisible());
+            QCOMPARE(dialog.BtnOkay->x(), qRound((dialog.width() - 3 * 75.0) / 2) - 10);
+            QCOMPARE(dialog.BtnCancel->x(), dialog.BtnOkay->x() + 80);
+            QCOMPARE(dialog.BtnOptional->x(), dialog.BtnCancel->x() + 80);
+            QCOMPARE(dialog.BtnOkay->y(), dialog.Bevel1->geometry().bottom() + 1 + 8);
+            QCOMPARE(dialog.MmoHelpDetail->toPlainText().split('\n').size(), 5);
+            PressKey(dialog, Qt::Key_Escape); // does nothing with three choices
+            QVERIFY(dialog.isVisible());
+            dialog.close(); // the close box answers Cancel, which callers take as "Save As..."
+        });
+        QCOMPARE(dialog.Run(), TModalResult::Cancel);
+
+        // The next use shows "OK" alone again.
+        WhenShown(dialog, [&] {
+            QVERIFY(dialog.BtnCancel->isHidden() && dialog.BtnOptional->isHidden());
+            QCOMPARE(dialog.BtnOkay->text(), QStringLiteral("OK"));
+            QCOMPARE(dialog.BtnOkay->x(), (dialog.width() - 75) / 2);
+            QVERIFY(!dialog.MmoHelpDetail->isVisible());
+            QCOMPARE(dialog.Bevel1->height(), dialog.LblHelpText->height() + 24);
+            PressKey(dialog, Qt::Key_Escape);
+        });
+        QCOMPARE(dialog.ShowError("File Error", "Cannot open x.jpg", ""), TModalResult::Cancel);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("File Error"));
+    }
+
+    void TwoButtonPromptsSitAroundTheMiddle()
+    {
+        THelpDlg dialog;
+        dialog.PrepareSaveNewImagePrompt();
+        WhenShown(dialog, [&] {
+            QCOMPARE(dialog.BtnOkay->text(), QStringLiteral("Yes"));
+            QCOMPARE(dialog.BtnCancel->text(), QStringLiteral("No"));
+            QCOMPARE(dialog.BtnOkay->geometry().right() + 1, dialog.width() / 2 - 5);
+            QCOMPARE(dialog.BtnCancel->x(), dialog.width() / 2 + 5);
+            dialog.BtnCancel->click();
+        });
+        QCOMPARE(dialog.Run(), TModalResult::Cancel);
+    }
+
+    void ErrorWithoutTextShowsTheDetailAsMessage()
+    {
+        THelpDlg dialog;
+        WhenShown(dialog, [&] {
+            QCOMPARE(dialog.LblHelpText->text(), QStringLiteral("Disk full"));
+            QVERIFY(!dialog.MmoHelpDetail->isVisible());
+            QVERIFY(dialog.ImgError->isVisible());
+            dialog.BtnOkay->click();
+        });
+        QCOMPARE(dialog.ShowErrorText("Disk full"), TModalResult::Ok);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Error"));
+    }
+
+    void UnsupportedFormatListsEveryTypeInAScrollingDetail()
+    {
+        THelpDlg dialog;
+        dialog.ShowUnsupportedFormat("/pics/notes.txt");
+        WhenShown(dialog, [&] {
+            QCOMPARE(dialog.LblHelpText->text(), QStringLiteral("/pics/notes.txt is not in a supported image format."));
+            const QStringList lines = dialog.MmoHelpDetail->toPlainText().split('\n');
+            QCOMPARE(lines.size(), 33);
+            QCOMPARE(lines[0], QStringLiteral("The following image formats are supported:"));
+            QCOMPARE(lines[1], QStringLiteral(" - .jpeg (JPEG Bitmap)"));
+            QCOMPARE(lines[4], QStringLiteral(" - .cur (Windows Cursor) (Read-only)"));
+            QCOMPARE(lines[32], QStringLiteral(" - .pbm (Portable Pixmap, GreyMap, BitMap)"));
+            QVERIFY(dialog.ImgAlert->isVisible());
+            QCOMPARE(dialog.Bevel1->height(), dialog.LblHelpText->height() + dialog.MmoHelpDetail->height() + 40);
+            QVERIFY(dialog.MmoHelpDetail->verticalScrollBar()->maximum() > 0); // it scrolls instead of growing
+            dialog.BtnOkay->click();
+        });
+        QCOMPARE(dialog.Run(), TModalResult::Ok);
+    }
+};
+
+QTEST_MAIN(TestPromptDialogs)
+#include "tst_promptdialogs.moc"
