@@ -1,0 +1,317 @@
+#include "widgets/imageview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <qdrawutil.h>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace orv {
+
+namespace {
+
+constexpr double MinZoom = 0.01;
+constexpr double MaxZoom = 100000;
+constexpr int ShadowDepth = 6;
+
+Qt::BrushStyle HatchOf(int style)
+{
+    switch (style) {
+    case TImageView::bsHorizontal:
+        return Qt::HorPattern;
+    case TImageView::bsVertical:
+        return Qt::VerPattern;
+    case TImageView::bsForwardDiagonal:
+        return Qt::FDiagPattern;
+    case TImageView::bsBackwardDiagonal:
+        return Qt::BDiagPattern;
+    case TImageView::bsCross:
+        return Qt::CrossPattern;
+    case TImageView::bsDiagonalCross:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::NoBrush;
+    }
+}
+
+bool Smooths(TResampleFilter filter)
+{
+    return filter != TResampleFilter::None && filter != TResampleFilter::NearestNeighbor;
+}
+
+} // namespace
+
+TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFrameShape(QFrame::StyledPanel);
+}
+
+void TImageView::SetImage(const QImage& image)
+{
+    FImage = image;
+    FOpaqueImage = QImage();
+    FTile = QImage();
+    FTileZoom = 0;
+    if (FAutoShrink)
+        ApplyAutoShrink();
+    else
+        UpdateScrollBars();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+QSizeF TImageView::ScaledSize() const
+{
+    return QSizeF(FImage.width() * FZoom / 100, FImage.height() * FZoom / 100);
+}
+
+QRectF TImageView::PictureRect() const
+{
+    const QSizeF scaled = ScaledSize();
+    const QSize view = viewport()->size();
+    // Centred when smaller than the view, else placed by the scroll bars.
+    const double x = scaled.width() < view.width() ? (view.width() - scaled.width()) / 2 : -horizontalScrollBar()->value();
+    const double y = scaled.height() < view.height() ? (view.height() - scaled.height()) / 2 : -verticalScrollBar()->value();
+    return QRectF(QPointF(std::floor(x), std::floor(y)), scaled);
+}
+
+QPointF TImageView::ViewToBitmap(const QPointF& viewPoint) const
+{
+    const QRectF picture = PictureRect();
+    return (viewPoint - picture.topLeft()) * (100 / FZoom);
+}
+
+QPointF TImageView::BitmapToView(const QPointF& bitmapPoint) const
+{
+    return PictureRect().topLeft() + bitmapPoint * (FZoom / 100);
+}
+
+void TImageView::SetZoom(double percent)
+{
+    const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
+    ApplyZoom(percent, ViewToBitmap(centre), centre);
+}
+
+void TImageView::ApplyZoom(double percent, QPointF anchorBitmap, QPointF anchorView)
+{
+    percent = std::clamp(percent, MinZoom, MaxZoom);
+    if (percent == FZoom)
+        return;
+    FZoom = percent;
+    UpdateScrollBars();
+    // Keep the anchor's picture point under the same view point.
+    const QPointF scaledAnchor = anchorBitmap * (FZoom / 100);
+    horizontalScrollBar()->setValue(qRound(scaledAnchor.x() - anchorView.x()));
+    verticalScrollBar()->setValue(qRound(scaledAnchor.y() - anchorView.y()));
+    viewport()->update();
+    emit ZoomChanged(FZoom);
+}
+
+void TImageView::UpdateScrollBars()
+{
+    const QSizeF scaled = ScaledSize();
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(scaled.width())) - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(scaled.height())) - view.height()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setPageStep(view.height());
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+double TImageView::FitZoom() const
+{
+    if (FImage.isNull())
+        return 100;
+    const QSize view = maximumViewportSize();
+    return std::min(view.width() * 100.0 / FImage.width(), view.height() * 100.0 / FImage.height());
+}
+
+void TImageView::SetAutoShrink(bool on)
+{
+    FAutoShrink = on;
+    if (on)
+        ApplyAutoShrink();
+}
+
+void TImageView::ApplyAutoShrink()
+{
+    if (FImage.isNull())
+        return;
+    ApplyZoom(std::min(100.0, FitZoom()), {}, {});
+}
+
+void TImageView::Fit()
+{
+    if (!FImage.isNull())
+        ApplyZoom(FitZoom(), {}, {});
+}
+
+void TImageView::FitToWidth()
+{
+    if (FImage.isNull())
+        return;
+    // The height may then scroll, so leave room for the vertical scroll bar when it will show.
+    double zoom = maximumViewportSize().width() * 100.0 / FImage.width();
+    if (FImage.height() * zoom / 100 > maximumViewportSize().height())
+        zoom = (maximumViewportSize().width() - verticalScrollBar()->sizeHint().width()) * 100.0 / FImage.width();
+    ApplyZoom(zoom, {}, {});
+}
+
+void TImageView::FitToHeight()
+{
+    if (FImage.isNull())
+        return;
+    double zoom = maximumViewportSize().height() * 100.0 / FImage.height();
+    if (FImage.width() * zoom / 100 > maximumViewportSize().width())
+        zoom = (maximumViewportSize().height() - horizontalScrollBar()->sizeHint().height()) * 100.0 / FImage.height();
+    ApplyZoom(zoom, {}, {});
+}
+
+void TImageView::SetBackgroundColor(const QColor& color)
+{
+    FBackground = color;
+    viewport()->update();
+}
+
+void TImageView::SetBackgroundStyle(int style)
+{
+    FBackgroundStyle = std::clamp(style, int(bsSolid), int(bsShadowFrame));
+    viewport()->update();
+}
+
+void TImageView::SetZoomFilter(TResampleFilter filter)
+{
+    FFilter = filter;
+    viewport()->update();
+}
+
+void TImageView::SetShowsAlpha(bool on)
+{
+    FShowAlpha = on;
+    FTile = QImage();
+    viewport()->update();
+}
+
+void TImageView::SetBorderVisible(bool visible)
+{
+    setFrameShape(visible ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+const QImage& TImageView::DisplayImage() const
+{
+    if (FShowAlpha || !FImage.hasAlphaChannel())
+        return FImage;
+    if (FOpaqueImage.isNull())
+        FOpaqueImage = FImage.convertToFormat(QImage::Format_RGB32);
+    return FOpaqueImage;
+}
+
+void TImageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (FAutoShrink)
+        ApplyAutoShrink();
+    UpdateScrollBars();
+}
+
+void TImageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+bool TImageView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        emit ViewMouseMoved(move->position().toPoint(), move->modifiers());
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        emit ViewMousePressed(press->position().toPoint(), press->button(), press->modifiers());
+        break;
+    }
+    case QEvent::Enter:
+        emit ViewEntered();
+        break;
+    case QEvent::Leave:
+        emit ViewLeft();
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TImageView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QRectF picture = FImage.isNull() ? QRectF() : PictureRect();
+    PaintBackground(painter, picture);
+    if (!FImage.isNull())
+        PaintPicture(painter, picture);
+}
+
+void TImageView::PaintBackground(QPainter& painter, const QRectF& picture) const
+{
+    const QRect all = viewport()->rect();
+    painter.fillRect(all, FBackground);
+    const QColor ink = FBackground.lightness() > 128 ? FBackground.darker(130) : FBackground.lighter(160);
+    if (const Qt::BrushStyle hatch = HatchOf(FBackgroundStyle); hatch != Qt::NoBrush) {
+        painter.fillRect(all, QBrush(ink, hatch));
+    } else if (FBackgroundStyle == bsChessboard) {
+        constexpr int square = 16;
+        for (int y = 0; y < all.height(); y += square)
+            for (int x = (y / square % 2) * square; x < all.width(); x += 2 * square)
+                painter.fillRect(x, y, square, square, ink);
+    } else if (FBackgroundStyle == bsDiagonals) {
+        painter.save();
+        painter.setPen(QPen(ink, 3));
+        for (int x = -all.height(); x < all.width(); x += 12)
+            painter.drawLine(x, all.height(), x + all.height(), 0);
+        painter.restore();
+    } else if (!picture.isEmpty() && FBackgroundStyle == bsShadowFrame) {
+        painter.fillRect(picture.translated(ShadowDepth, ShadowDepth), FBackground.darker(200));
+    } else if (!picture.isEmpty() && FBackgroundStyle == bsBevelFrame) {
+        QPalette bevel;
+        bevel.setColor(QPalette::Light, FBackground.lighter(160));
+        bevel.setColor(QPalette::Dark, FBackground.darker(160));
+        qDrawShadePanel(&painter, picture.adjusted(-3, -3, 3, 3).toAlignedRect(), bevel, false, 3);
+    }
+}
+
+void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
+{
+    const QRectF visible = picture.intersected(QRectF(viewport()->rect()));
+    if (visible.isEmpty())
+        return;
+    const QImage& image = DisplayImage();
+    if (FZoom == 100 || !Smooths(FFilter)) {
+        const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / FZoom), visible.size() * (100 / FZoom));
+        painter.drawImage(visible, image, source);
+        return;
+    }
+    // The scaled picture in its own pixels; the tile covers the visible part with a margin.
+    const QRect needed = visible.translated(-picture.topLeft()).toAlignedRect();
+    if (FTile.isNull() || FTileZoom != FZoom || FTileFilter != FFilter || !FTileRect.contains(needed)) {
+        const QRect scaledBounds(QPoint(0, 0), ScaledSize().toSize());
+        FTileRect = needed.adjusted(-needed.width() / 2, -needed.height() / 2, needed.width() / 2, needed.height() / 2)
+                        .intersected(scaledBounds);
+        if (FTileRect.isEmpty())
+            return;
+        const QRectF source(QPointF(FTileRect.topLeft()) * (100 / FZoom), QSizeF(FTileRect.size()) * (100 / FZoom));
+        FTile = ResampleRegion(image, source, FTileRect.size(), FFilter);
+        FTileZoom = FZoom;
+        FTileFilter = FFilter;
+    }
+    painter.drawImage(picture.topLeft() + FTileRect.topLeft(), FTile);
+}
+
+} // namespace orv

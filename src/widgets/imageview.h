@@ -1,0 +1,98 @@
+#pragma once
+
+#include "imaging/resample.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+namespace orv {
+
+/// A scrollable view of one picture: zoom in percent (fractions allowed), auto-shrink, the fit
+/// operations, background colour and style, the zoom filter and transparency display. It draws
+/// only the visible part; with a smoothing filter the scaled part is cached, so panning redraws
+/// from the cache. Knows nothing of the windows that use it (main viewer, magnifier, previews).
+class TImageView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    /// The background styles, by the numbers "BackGroundStyle" stores.
+    enum TBackgroundStyle {
+        bsSolid = 0, bsHorizontal, bsVertical, bsForwardDiagonal, bsBackwardDiagonal, bsCross,
+        bsDiagonalCross, bsChessboard, bsDiagonals, bsBevelFrame, bsShadowFrame
+    };
+
+    explicit TImageView(QWidget* parent = nullptr);
+
+    void SetImage(const QImage& image);
+    const QImage& Image() const { return FImage; }
+    bool HasImage() const { return !FImage.isNull(); }
+
+    double Zoom() const { return FZoom; }
+    /// Sets the zoom in percent, keeping the point at the view's centre in place.
+    void SetZoom(double percent);
+    /// With auto-shrink, a picture larger than the view is shrunk to fit it and a smaller one
+    /// is shown at 100 %, also after every resize.
+    bool AutoShrink() const { return FAutoShrink; }
+    void SetAutoShrink(bool on);
+    /// Fits the whole picture into the view, enlarging a small one.
+    void Fit();
+    void FitToWidth();
+    void FitToHeight();
+
+    /// A point of the view (viewport pixels) in picture pixels, and back.
+    QPointF ViewToBitmap(const QPointF& viewPoint) const;
+    QPointF BitmapToView(const QPointF& bitmapPoint) const;
+    /// Where the picture lies in the view.
+    QRectF PictureRect() const;
+
+    QColor BackgroundColor() const { return FBackground; }
+    void SetBackgroundColor(const QColor& color);
+    int BackgroundStyle() const { return FBackgroundStyle; }
+    void SetBackgroundStyle(int style);
+    TResampleFilter ZoomFilter() const { return FFilter; }
+    void SetZoomFilter(TResampleFilter filter);
+    bool ShowsAlpha() const { return FShowAlpha; }
+    void SetShowsAlpha(bool on);
+    void SetBorderVisible(bool visible);
+
+signals:
+    void ZoomChanged(double percent);
+    /// The pointer moved over the view, at viewPoint (viewport pixels).
+    void ViewMouseMoved(const QPoint& viewPoint, Qt::KeyboardModifiers modifiers);
+    void ViewMousePressed(const QPoint& viewPoint, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void ViewEntered();
+    void ViewLeft();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QSizeF ScaledSize() const;
+    void ApplyZoom(double percent, QPointF anchorBitmap, QPointF anchorView);
+    void UpdateScrollBars();
+    void ApplyAutoShrink();
+    double FitZoom() const;
+    void PaintBackground(QPainter& painter, const QRectF& picture) const;
+    void PaintPicture(QPainter& painter, const QRectF& picture);
+    const QImage& DisplayImage() const;
+
+    QImage FImage;
+    mutable QImage FOpaqueImage; // the picture without its alpha channel, when transparency is off
+    double FZoom = 100;
+    bool FAutoShrink = false;
+    QColor FBackground = Qt::gray;
+    int FBackgroundStyle = bsSolid;
+    TResampleFilter FFilter = TResampleFilter::FastLinear;
+    bool FShowAlpha = true;
+
+    // The scaled part last drawn: its place in scaled-picture pixels and what it was made for.
+    QImage FTile;
+    QRect FTileRect;
+    double FTileZoom = 0;
+    TResampleFilter FTileFilter = TResampleFilter::None;
+};
+
+} // namespace orv

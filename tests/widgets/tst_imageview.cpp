@@ -1,0 +1,127 @@
+#include "widgets/imageview.h"
+
+#include <QtTest>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace orv;
+
+namespace {
+
+QImage Pattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 53) % 256, (y * 97) % 256, ((x + y) * 31) % 256));
+    return image;
+}
+
+// A borderless view whose viewport is exactly width x height while no scroll bar shows.
+std::unique_ptr<TImageView> MakeView(int width, int height)
+{
+    auto view = std::make_unique<TImageView>();
+    view->SetBorderVisible(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->resize(width, height);
+    view->show();
+    return view;
+}
+
+} // namespace
+
+class TestImageView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void AutoShrinkShrinksLargePicturesOnly()
+    {
+        auto view = MakeView(400, 300);
+        view->SetAutoShrink(true);
+        QSignalSpy zooms(view.get(), &TImageView::ZoomChanged);
+        view->SetImage(Pattern(800, 300));
+        QCOMPARE(view->Zoom(), 50.0);
+        QCOMPARE(zooms.last()[0].toDouble(), 50.0);
+        view->SetImage(Pattern(100, 100));
+        QCOMPARE(view->Zoom(), 100.0);
+        QCOMPARE(view->PictureRect(), QRectF(150, 100, 100, 100)); // centred
+        view->SetImage(Pattern(800, 600));
+        view->resize(200, 300);
+        QCOMPARE(view->Zoom(), 25.0); // follows the view's size
+    }
+
+    void FitsEnlargeAndFollowOneSide()
+    {
+        auto view = MakeView(400, 300);
+        view->SetImage(Pattern(100, 50));
+        view->Fit();
+        QCOMPARE(view->Zoom(), 400.0);
+        view->FitToHeight();
+        // The width then scrolls, so the height fills the view less the horizontal scroll bar.
+        QCOMPARE(view->Zoom(), (300.0 - view->horizontalScrollBar()->sizeHint().height()) * 100 / 50);
+        view->SetImage(Pattern(100, 1000));
+        view->FitToWidth();
+        QCOMPARE(view->Zoom(), 400.0 - view->verticalScrollBar()->sizeHint().width());
+    }
+
+    void ViewAndBitmapPointsMapBothWays()
+    {
+        auto view = MakeView(400, 300);
+        view->SetImage(Pattern(1000, 1000));
+        view->SetZoom(50);
+        view->horizontalScrollBar()->setValue(30);
+        view->verticalScrollBar()->setValue(70);
+        QCOMPARE(view->ViewToBitmap(QPointF(0, 0)), QPointF(60, 140));
+        QCOMPARE(view->BitmapToView(QPointF(60, 140)), QPointF(0, 0));
+        QCOMPARE(view->ViewToBitmap(view->BitmapToView(QPointF(333.5, 12.25))), QPointF(333.5, 12.25));
+        // Zooming keeps the picture point at the view's centre.
+        const QPointF centre = view->ViewToBitmap(QPointF(200, 150));
+        view->SetZoom(200);
+        QVERIFY((view->ViewToBitmap(QPointF(200, 150)) - centre).manhattanLength() < 1);
+        // A picture smaller than the view has its corner inside it: negative bitmap position of (0, 0).
+        view->SetZoom(10);
+        QVERIFY(view->ViewToBitmap(QPointF(0, 0)).x() < 0 && view->ViewToBitmap(QPointF(0, 0)).y() < 0);
+    }
+
+    void DrawsBlocksAndBackground()
+    {
+        auto view = MakeView(100, 100);
+        view->SetBackgroundColor(Qt::black);
+        view->SetZoomFilter(TResampleFilter::NearestNeighbor);
+        const QImage picture = Pattern(4, 2);
+        view->SetImage(picture);
+        view->SetZoom(1000); // 40 x 20 blocks of 10 pixels, centred at (30, 40)
+        const QImage shot = view->viewport()->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(5, 5)), QColor(Qt::black));
+        QCOMPARE(shot.pixel(30 + 15, 40 + 5), picture.pixel(1, 0));
+        QCOMPARE(shot.pixel(30 + 39, 40 + 19), picture.pixel(3, 1));
+    }
+
+    void SmoothFiltersDrawTheResampledPart()
+    {
+        auto view = MakeView(120, 90);
+        view->SetZoomFilter(TResampleFilter::Lanczos3);
+        const QImage picture = Pattern(200, 150);
+        view->SetImage(picture);
+        view->SetZoom(250);
+        view->horizontalScrollBar()->setValue(100);
+        view->verticalScrollBar()->setValue(60);
+        const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = Resample(picture, QSize(500, 375), TResampleFilter::Lanczos3);
+        QCOMPARE(shot.pixel(0, 0), whole.pixel(100, 60));
+        QCOMPARE(shot.pixel(119, 89), whole.pixel(219, 149));
+    }
+
+    void ReportsPointerMoves()
+    {
+        auto view = MakeView(200, 200);
+        view->SetImage(Pattern(50, 50));
+        QSignalSpy moves(view.get(), &TImageView::ViewMouseMoved);
+        QTest::mouseMove(view->viewport(), QPoint(20, 30));
+        QTRY_VERIFY(!moves.isEmpty());
+        QCOMPARE(moves.last()[0].toPoint(), QPoint(20, 30));
+    }
+};
+
+QTEST_MAIN(TestImageView)
+#include "tst_imageview.moc"
