@@ -5,11 +5,13 @@
 #include "platform/dataprotector.h"
 #include "platform/instance/handoffserver.h"
 #include "platform/registry/registryhives.h"
+#include "viewer/dialogprompter.h"
+#include "viewer/helpdlg.h"
+#include "viewer/mainowform.h"
+#include "viewer/notificationdlg.h"
 #include "viewer/programentry.h"
-#include "widgets/messageboxprompter.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 using namespace orv;
 
@@ -52,10 +54,10 @@ int main(int argc, char* argv[])
     TSettingsStore settings(hives);
     TDataProtector protector(configFolder + QStringLiteral("/user.key"));
 
-    QMainWindow window;
-    TMessageBoxPrompter prompter(&window);
-    window.setWindowTitle(QStringLiteral("Orvella by Kestrine"));
-    window.resize(1024, 720);
+    THelpDlg helpDlg;
+    TNotificationDlg notificationDlg(settings);
+    TDialogPrompter prompter(helpDlg, notificationDlg);
+    TMainOWForm window(settings, prompter, mainAppPath);
 
     THandOffServer handOff(entry.LockName(), QLatin1String(MainWindowClassName), mainAppPath);
     if (entry.HoldsLock())
@@ -71,5 +73,6 @@ int main(int argc, char* argv[])
     });
 
     window.show();
+    window.SetHoldPicture(false);
     return app.exec();
 }

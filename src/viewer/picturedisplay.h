@@ -1,0 +1,57 @@
+#pragma once
+
+#include "imaging/picture.h"
+#include "viewer/picturestate.h"
+
+#include <QObject>
+
+namespace orv {
+
+class TFolderViewOps;
+class TFrameAnimator;
+class TImageView;
+class TPrompter;
+
+/// Loads the picture a folder view chose into the viewer, reloads and clears it, and reports
+/// load failures with the choice of deleting the file or closing a vanished folder.
+class TPictureDisplay : public QObject {
+    Q_OBJECT
+
+public:
+    TPictureDisplay(TImageView& viewer, TPrompter& prompter, TPictureState& state, TFrameAnimator& frames,
+                    QObject* parent = nullptr);
+
+    void ShowPicture(TFolderViewOps* folderView, const QString& name);
+    void ReloadPicture();
+    void ClearViewer();
+    bool ShowNextPage() { return StepPage(1); }
+    bool ShowPreviousPage() { return StepPage(-1); }
+
+    bool IsPictureLoaded() const;
+    /// The shown bitmap with the parameters of the file (or frame) it came from.
+    const TPicture& Picture() const { return FPicture; }
+    /// What the caption and status texts need besides the state.
+    TPictureStatusInput StatusInput() const;
+
+signals:
+    /// After every load, clear or page step: caption, status and commands follow.
+    void PictureChanged();
+    /// The empty state's hint ("Press [Ctrl+O] ...") is to be shown or hidden.
+    void EmptyHintVisible(bool visible);
+    /// Frame loading progress (done of total; 0 when finished).
+    void Progress(int done, int total);
+
+private:
+    bool LoadIntoViewer(const QString& path, QString* error);
+    void ShowFrame(const TPicture& frame);
+    void ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error);
+    bool StepPage(int delta);
+
+    TImageView& FViewer;
+    TPrompter& FPrompter;
+    TPictureState& FState;
+    TFrameAnimator& FFrames;
+    TPicture FPicture;
+};
+
+} // namespace orv

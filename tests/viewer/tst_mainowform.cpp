@@ -1,0 +1,156 @@
+#include "core/settingsstore.h"
+#include "imaging/imageio.h"
+#include "support/scriptedprompter.h"
+#include "support/testfiles.h"
+#include "viewer/fakefolderview.h"
+#include "viewer/mainowform.h"
+#include "widgets/imageview.h"
+
+#include <QtTest>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace orv;
+
+class TestMainOWForm : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FFolder;
+    std::unique_ptr<TRegistryHives> FHives;
+    std::unique_ptr<TSettingsStore> FSettings;
+    std::unique_ptr<TScriptedPrompter> FPrompter;
+    std::unique_ptr<TMainOWForm> FForm;
+
+    QString MakePicture(const QString& name, QSize size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(qRgb(10, 120, 200));
+        const QString path = FFolder.filePath(name);
+        const TImageStatus saved = SavePicture(path, TPicture{image, {}});
+        if (!saved)
+            qWarning() << saved.ErrorText();
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        FHives = std::make_unique<TRegistryHives>(FFolder.filePath("config"));
+        FSettings = std::make_unique<TSettingsStore>(*FHives);
+        FPrompter = std::make_unique<TScriptedPrompter>();
+        FForm = std::make_unique<TMainOWForm>(*FSettings, *FPrompter, "/opt/orvella/OrvView4");
+        FForm->resize(800, 600);
+        FForm->show();
+        FForm->SetHoldPicture(false);
+    }
+
+    void cleanup() { FForm.reset(); }
+
+    void StartsEmpty()
+    {
+        QCOMPARE(FForm->windowTitle(), QStringLiteral("Orvella by Kestrine"));
+        QVERIFY(FForm->LblToOpen->isVisible());
+        QCOMPARE(FForm->LblToOpen->text(), QStringLiteral("Press [Ctrl+O] or Click the Open Folder Button to Open an Image Folder"));
+        QCOMPARE(FForm->OWDDEHelper->text(), QStringLiteral("/opt/orvella/OrvView4"));
+    }
+
+    void ShowsEveryWritablePictureAutoFitted_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* ext : {".bmp", ".ppm", ".pgm", ".pxm"})
+            QTest::newRow(ext) << QStringLiteral("big") + QLatin1String(ext);
+    }
+
+    void ShowsEveryWritablePictureAutoFitted()
+    {
+        QFETCH(QString, name);
+        const QString path = MakePicture(name, QSize(3000, 1000));
+        TFakeFolderView folder(FFolder.path(), {name, "other.bmp"});
+        FForm->ShowPicture(&folder, name);
+        QVERIFY(FForm->IsPictureLoaded());
+        QVERIFY(!FForm->LblToOpen->isVisible());
+        QCOMPARE(FForm->windowTitle(), "Orvella - " + path);
+        QVERIFY(FForm->ImageEnView1->Zoom() < 100); // shrunk to the viewer
+        QCOMPARE(FForm->StatusPanel1->text(), name + " (3000x1000) (1 of 2) (1 Image Selected)");
+    }
+
+    void HeldOrClosingWindowsShowNothing()
+    {
+        MakePicture("a.bmp", QSize(10, 10));
+        TFakeFolderView folder(FFolder.path(), {"a.bmp"});
+        FForm->SetHoldPicture(true);
+        FForm->ShowPicture(&folder, "a.bmp");
+        QVERIFY(!FForm->IsPictureLoaded());
+    }
+
+    void EmptyFolderClearsTheViewer()
+    {
+        TFakeFolderView folder(FFolder.path(), {});
+        folder.Selected = 0;
+        FForm->ShowPicture(&folder, QString());
+        QVERIFY(!FForm->IsPictureLoaded());
+        QCOMPARE(FForm->StatusPanel1->text(), QStringLiteral("0 Images in Current Folder (0 Images Selected)"));
+        QCOMPARE(FForm->windowTitle(), "Orvella - " + FFolder.path());
+    }
+
+    void MissingFileOffersDelete()
+    {
+        MakePicture("keep.bmp", QSize(10, 10));
+        TFakeFolderView folder(FFolder.path(), {"gone.bmp", "keep.bmp"});
+        FPrompter->QueueAnswer(TModalResult::Ok); // "Delete"
+        FForm->ShowPicture(&folder, "gone.bmp");
+        QCOMPARE(FPrompter->Questions().size(), 1);
+        const TErrorReport report = FPrompter->Questions()[0].Error;
+        QCOMPARE(report.Title, QStringLiteral("File Error"));
+        QCOMPARE(report.Text, QStringLiteral("The following error occured while attempting to open \"gone.bmp\":"));
+        QCOMPARE(report.Detail, "File \"" + FFolder.filePath("gone.bmp") + "\" Does Not Exist");
+        QCOMPARE(report.OkCaption, QStringLiteral("Delete"));
+        QCOMPARE(report.CancelCaption, QStringLiteral("Ignore"));
+        QCOMPARE(folder.Deleted, QStringList({"gone.bmp"}));
+        QVERIFY(!FForm->IsPictureLoaded());
+        QVERIFY(FForm->LblToOpen->isVisible());
+    }
+
+    void UnreadableFileIsKeptOnIgnore()
+    {
+        const QString path = FFolder.filePath("broken.bmp");
+        QFile broken(path);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("BM this is no bitmap");
+        broken.close();
+        TFakeFolderView folder(FFolder.path(), {"broken.bmp"});
+        FPrompter->QueueAnswer(TModalResult::Cancel); // "Ignore"
+        FForm->ShowPicture(&folder, "broken.bmp");
+        QVERIFY(!FPrompter->Questions()[0].Error.Detail.isEmpty());
+        QVERIFY(folder.Deleted.isEmpty());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!FForm->IsPictureLoaded());
+    }
+
+    void VanishedFolderOffersToCloseIt()
+    {
+        TFakeFolderView folder(FFolder.filePath("no-such-folder"), {"a.bmp"});
+        FPrompter->QueueAnswer(TModalResult::Ok); // "Close Folder"
+        FForm->ShowPicture(&folder, "a.bmp");
+        const TErrorReport report = FPrompter->Questions()[0].Error;
+        QCOMPARE(report.Title, QStringLiteral("Error"));
+        QCOMPARE(report.Text, QStringLiteral("The Image Folder you have open has either been deleted, moved, or renamed."));
+        QCOMPARE(report.OkCaption, QStringLiteral("Close Folder"));
+        QVERIFY(folder.Closed);
+    }
+
+    void PointerCoordinatesStayInsideThePicture()
+    {
+        MakePicture("p.bmp", QSize(40, 30));
+        TFakeFolderView folder(FFolder.path(), {"p.bmp"});
+        FForm->ShowPicture(&folder, "p.bmp");
+        const QPointF lastPixel = FForm->ImageEnView1->BitmapToView(QPointF(39.25, 29.25));
+        QTest::mouseMove(FForm->ImageEnView1->viewport(), lastPixel.toPoint());
+        QTRY_COMPARE(FForm->StatusPanel0->text(), QStringLiteral("(x:39,y:29)"));
+        QTest::mouseMove(FForm->ImageEnView1->viewport(), QPoint(2, 2)); // the background beside it
+        QTRY_COMPARE(FForm->StatusPanel0->text(), QString());
+    }
+};
+
+QTEST_MAIN(TestMainOWForm)
+#include "tst_mainowform.moc"
