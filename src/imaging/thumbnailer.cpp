@@ -20,8 +20,12 @@ TImageStatus MakeThumbnail(const QString& path, int size, TPicture& thumbnail)
     TPicture reduced;
     if (TImageStatus read = LoadReducedPicture(path, std::max(minSide, 1), reduced); !read)
         return read;
-    if (reduced.Image.width() > size || reduced.Image.height() > size)
-        reduced.Image = reduced.Image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The target comes from the original's proportions: a reduced decode rounds its sides up.
+    if (longSide > size) {
+        const int shortTarget = std::max(1, int((shortSide * size * 2 + longSide) / (longSide * 2)));
+        const QSize target = header.Width >= header.Height ? QSize(size, shortTarget) : QSize(shortTarget, size);
+        reduced.Image = reduced.Image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     thumbnail = std::move(reduced);
     return TImageStatus::Ok();
 }
