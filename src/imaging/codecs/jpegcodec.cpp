@@ -90,6 +90,30 @@ private:
     TErrorManager FErrors;
 };
 
+// Progress of a row loop in steps of 10 %, and whether the caller asked to stop.
+class TRowProgress {
+public:
+    TRowProgress(const TProgress& progress, unsigned rows) : FProgress(progress), FRows(std::max(rows, 1u)) {}
+    // False once the work is to stop.
+    bool Advance(unsigned done)
+    {
+        const int percent = int(qint64(done) * 100 / FRows);
+        if (percent / 10 != FLastPercent / 10) {
+            FProgress.Step(percent);
+            FLastPercent = percent;
+        }
+        FAborted = FProgress.IsAborted();
+        return !FAborted;
+    }
+    bool Aborted() const { return FAborted; }
+
+private:
+    const TProgress& FProgress;
+    unsigned FRows;
+    int FLastPercent = -1;
+    bool FAborted = false;
+};
+
 struct TDeviceSource {
     jpeg_source_mgr Manager = {};
     QIODevice* Device = nullptr;
@@ -368,9 +392,8 @@ TImageStatus TDecompressor::ReadScanlines(QImage& image, const TProgress& progre
     const int height = int(FInfo.output_height);
     std::vector<JSAMPLE> cmykRows(cmyk ? size_t(width) * 4 * RowsPerCall : 0);
     JSAMPROW rows[RowsPerCall];
-    bool aborted = false;
+    TRowProgress rowProgress(progress, FInfo.output_height);
     const bool ok = Guarded([&] {
-        int lastPercent = -1;
         while (FInfo.output_scanline < FInfo.output_height) {
             const int first = int(FInfo.output_scanline);
             const int wanted = std::min(RowsPerCall, height - first);
@@ -381,20 +404,13 @@ TImageStatus TDecompressor::ReadScanlines(QImage& image, const TProgress& progre
                 for (int i = 0; i < got; ++i)
                     CmykToRgb(rows[i], reinterpret_cast<QRgb*>(image.scanLine(first + i)), width,
                               FInfo.saw_Adobe_marker);
-            const int percent = int(qint64(FInfo.output_scanline) * 100 / height);
-            if (percent / 10 != lastPercent / 10) {
-                progress.Step(percent);
-                lastPercent = percent;
-            }
-            if (progress.IsAborted()) {
-                aborted = true;
+            if (!rowProgress.Advance(FInfo.output_scanline))
                 return;
-            }
         }
     });
     if (!ok)
         return Error();
-    if (aborted)
+    if (rowProgress.Aborted())
         return TImageStatus::Failed(QStringLiteral("Loading the JPEG picture was aborted."));
     return TImageStatus::Ok();
 }
@@ -600,7 +616,7 @@ TImageStatus TJpegCodec::Write(QIODevice& out, const QString&, const TPicture& p
     info.input_components = grey ? 1 : 4;
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     const int height = image.height();
-    bool aborted = false;
+    TRowProgress rowProgress(progress, info.image_height);
     const bool ok = compressor->Guarded([&] {
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, std::clamp(params.JpegQuality, 1, 100), TRUE);
@@ -614,28 +630,20 @@ TImageStatus TJpegCodec::Write(QIODevice& out, const QString&, const TPicture& p
         }
         jpeg_start_compress(&info, TRUE);
         JSAMPROW rows[RowsPerCall];
-        int lastPercent = -1;
         while (info.next_scanline < info.image_height) {
             const int first = int(info.next_scanline);
             const int count = std::min(RowsPerCall, height - first);
             for (int i = 0; i < count; ++i)
                 rows[i] = const_cast<JSAMPROW>(image.constScanLine(first + i));
             jpeg_write_scanlines(&info, rows, JDIMENSION(count));
-            const int percent = int(qint64(info.next_scanline) * 100 / height);
-            if (percent / 10 != lastPercent / 10) {
-                progress.Step(percent);
-                lastPercent = percent;
-            }
-            if (progress.IsAborted()) {
-                aborted = true;
+            if (!rowProgress.Advance(info.next_scanline))
                 return;
-            }
         }
         jpeg_finish_compress(&info);
     });
     if (!ok)
         return compressor->Error();
-    if (aborted)
+    if (rowProgress.Aborted())
         return TImageStatus::Failed(QStringLiteral("Saving the JPEG picture was aborted."));
     return TImageStatus::Ok();
 }
