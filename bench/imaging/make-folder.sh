@@ -40,7 +40,7 @@ while [ "$i" -lt "$COUNT" ]; do
     i=$((i + 1))
 done | while IFS="$(printf '\t')" read -r source options out; do
     [ -f "$out" ] || printf '%s\n%s\n%s\n' "$source" "$options" "$out"
-done | xargs -d '\n' -n 3 -P 2 sh -c 'convert "$0" $1 "jpg:$2.part" && mv "$2.part" "$2"'
+done | xargs -r -d '\n' -n 3 -P 2 sh -c 'convert "$0" $1 "jpg:$2.part" && mv "$2.part" "$2"'
 
 touch "$FOLDER/.complete"
 echo "$FOLDER"
