@@ -1,5 +1,7 @@
 #include "imaging/codecregistry.h"
 
+#include "imaging/codecs/jpegcodec.h"
+#include "imaging/codecs/pngcodec.h"
 #include "imaging/codecs/qtimagecodec.h"
 
 namespace orv {
@@ -11,6 +13,8 @@ const TCodecRegistry& TCodecRegistry::Standard()
     // Immutable and stateless: one table for the process, like the file-type lists.
     static const TCodecRegistry registry = [] {
         std::vector<std::unique_ptr<TImageCodec>> codecs;
+        codecs.push_back(std::make_unique<TJpegCodec>());
+        codecs.push_back(std::make_unique<TPngCodec>());
         for (auto& codec : MakeQtImageCodecs())
             codecs.push_back(std::move(codec));
         return TCodecRegistry(std::move(codecs));

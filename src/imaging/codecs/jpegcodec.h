@@ -1,0 +1,28 @@
+#pragma once
+
+#include "imaging/imagecodec.h"
+
+namespace orv {
+
+/// JPEG through libjpeg-turbo: 8-bit greyscale, RGB and CMYK pictures. Reads fill the JPEG
+/// quality (an estimate from the quantisation tables), the progressive flag, the JFIF density, the
+/// EXIF thumbnail size and, when the file carries them, the EXIF fields and IPTC items. Writes use
+/// the quality, progressive flag and DPI of the picture's parameters; greyscale pictures are
+/// written with one component.
+class TJpegCodec : public TImageCodec {
+public:
+    QString Name() const override { return QStringLiteral("JPEG"); }
+    QStringList Extensions() const override;
+    bool Sniff(const QByteArray& head) const override;
+    TImageStatus ReadHeader(QIODevice& in, TIOParams& params) const override;
+    TImageStatus Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const override;
+    /// The EXIF thumbnail when it is large enough and has the picture's proportions; otherwise a
+    /// DCT-scaled decode that stops after the first scans of a progressive file which carry the
+    /// detail that the scale can show.
+    TImageStatus ReadReduced(QIODevice& in, int minSide, TPicture& picture) const override;
+    QStringList WriteExtensions() const override { return Extensions(); }
+    TImageStatus Write(QIODevice& out, const QString& ext, const TPicture& picture,
+                       const TProgress& progress) const override;
+};
+
+} // namespace orv

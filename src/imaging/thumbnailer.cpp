@@ -1,0 +1,33 @@
+#include "imaging/thumbnailer.h"
+
+#include "imaging/imageio.h"
+
+#include <algorithm>
+
+namespace orv {
+
+TImageStatus MakeThumbnail(const QString& path, int size, TPicture& thumbnail)
+{
+    if (size <= 0)
+        return TImageStatus::Failed(QStringLiteral("A thumbnail needs a size."));
+    TIOParams header;
+    if (TImageStatus read = ReadPictureHeader(path, header); !read)
+        return read;
+    // The decode only needs the short side that the long side's fit to size leaves.
+    const qint64 longSide = std::max(header.Width, header.Height);
+    const qint64 shortSide = std::min(header.Width, header.Height);
+    const int minSide = longSide <= size ? int(shortSide) : int((shortSide * size + longSide - 1) / longSide);
+    TPicture reduced;
+    if (TImageStatus read = LoadReducedPicture(path, std::max(minSide, 1), reduced); !read)
+        return read;
+    // The target comes from the original's proportions: a reduced decode rounds its sides up.
+    if (longSide > size) {
+        const int shortTarget = std::max(1, int((shortSide * size * 2 + longSide) / (longSide * 2)));
+        const QSize target = header.Width >= header.Height ? QSize(size, shortTarget) : QSize(shortTarget, size);
+        reduced.Image = reduced.Image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    thumbnail = std::move(reduced);
+    return TImageStatus::Ok();
+}
+
+} // namespace orv

@@ -1,0 +1,309 @@
+#include "imaging/codecs/jpegcodec.h"
+#include "imaging/imageio.h"
+
+#include <QtTest>
+#include <QBuffer>
+
+#include <cmath>
+#include <cstdio>
+#include <jpeglib.h>
+
+using namespace orv;
+
+namespace {
+
+// Smooth colour ramps and waves: what a photo looks like to the encoder.
+QImage PhotoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, int(128 + 100 * std::sin(x / 7.0) * std::cos(y / 9.0))));
+    return image;
+}
+
+QImage Noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525 + 1013904223;
+            image.setPixel(x, y, seed >> 8);
+        }
+    return image;
+}
+
+QByteArray Encode(const QImage& image, int quality = 90, bool progressive = false, double dpi = 0)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TPicture picture{image, {}};
+    picture.Params.JpegQuality = quality;
+    picture.Params.JpegProgressive = progressive;
+    picture.Params.DpiX = picture.Params.DpiY = dpi;
+    const TImageStatus status = TJpegCodec().Write(buffer, ".jpg", picture, {});
+    return status ? buffer.data() : QByteArray();
+}
+
+TImageStatus Decode(const QByteArray& bytes, TPicture& picture)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadPicture(buffer, "picture.jpg", 0, picture);
+}
+
+TImageStatus DecodeReduced(const QByteArray& bytes, int minSide, TPicture& picture)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return TJpegCodec().ReadReduced(buffer, minSide, picture);
+}
+
+TIOParams Header(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TIOParams params;
+    const TImageStatus status = TJpegCodec().ReadHeader(buffer, params);
+    if (!status)
+        qWarning() << status.ErrorText();
+    return params;
+}
+
+double Psnr(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                sum += d * d;
+        }
+    const double mse = sum / (3.0 * x.width() * x.height());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The offset just past the SOS segment header, where the entropy-coded data begins.
+qsizetype ScanDataOffset(const QByteArray& jpeg)
+{
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        at += 2 + length;
+        if (marker == 0xDA)
+            return at;
+    }
+    return -1;
+}
+
+// A CMYK JPEG as Adobe programs write it (inverted: 255 is no ink), made with libjpeg itself.
+QByteArray AdobeCmykJpeg(int width, int height, const uchar inks[4])
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &data, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 4);
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 4; ++c)
+            row[size_t(x) * 4 + c] = JSAMPLE(255 - inks[c]);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    free(data);
+    return bytes;
+}
+
+} // namespace
+
+class TestJpegCodec : public QObject {
+    Q_OBJECT
+
+private slots:
+    void RoundTripAtQuality90IsClose()
+    {
+        const QImage image = PhotoLike(96, 64);
+        TPicture loaded;
+        QVERIFY(Decode(Encode(image, 90), loaded));
+        QCOMPARE(loaded.Image.size(), image.size());
+        QCOMPARE(loaded.Params.Format, QStringLiteral("JPEG"));
+        QVERIFY2(Psnr(image, loaded.Image) > 36, qPrintable(QString::number(Psnr(image, loaded.Image))));
+        QVERIFY(!loaded.Params.JpegProgressive);
+    }
+
+    void QualityIsEstimatedFromTheTables_data()
+    {
+        QTest::addColumn<int>("quality");
+        for (int quality : {25, 60, 80, 90, 97})
+            QTest::addRow("q%d", quality) << quality;
+    }
+
+    void QualityIsEstimatedFromTheTables()
+    {
+        QFETCH(int, quality);
+        const int estimate = Header(Encode(PhotoLike(16, 16), quality)).JpegQuality;
+        QVERIFY2(std::abs(estimate - quality) <= 2, qPrintable(QString::number(estimate)));
+    }
+
+    void GreyPicturesAreWrittenWithOneComponent()
+    {
+        const QImage grey = PhotoLike(40, 30).convertToFormat(QImage::Format_Grayscale8);
+        const QByteArray bytes = Encode(grey);
+        QCOMPARE(Header(bytes).BitsPerPixel, 8);
+        TPicture loaded;
+        QVERIFY(Decode(bytes, loaded));
+        QCOMPARE(loaded.Image.format(), QImage::Format_Grayscale8);
+        QVERIFY(Psnr(grey, loaded.Image) > 32);
+    }
+
+    void QualityChangesTheSize()
+    {
+        const QImage image = Noise(64, 64);
+        QVERIFY(Encode(image, 30).size() * 2 < Encode(image, 95).size());
+    }
+
+    void ProgressiveAndDpiRoundTrip_data()
+    {
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<double>("dpi");
+        QTest::newRow("baseline, no dpi") << false << 0.0;
+        QTest::newRow("progressive, 300 dpi") << true << 300.0;
+    }
+
+    void ProgressiveAndDpiRoundTrip()
+    {
+        QFETCH(bool, progressive);
+        QFETCH(double, dpi);
+        const QByteArray bytes = Encode(PhotoLike(64, 48), 85, progressive, dpi);
+        QCOMPARE(Header(bytes).JpegProgressive, progressive);
+        TPicture loaded;
+        QVERIFY(Decode(bytes, loaded));
+        QCOMPARE(loaded.Params.JpegProgressive, progressive);
+        QCOMPARE(loaded.Params.DpiX, dpi);
+        QVERIFY(Psnr(PhotoLike(64, 48), loaded.Image) > 30);
+    }
+
+    void AdobeCmykIsReadAsRgb()
+    {
+        const uchar red[4] = {0, 255, 255, 0};
+        TPicture loaded;
+        QVERIFY(Decode(AdobeCmykJpeg(16, 16, red), loaded));
+        const QRgb pixel = loaded.Image.pixel(8, 8);
+        QVERIFY2(qRed(pixel) > 245 && qGreen(pixel) < 10 && qBlue(pixel) < 10, qPrintable(QString::number(pixel, 16)));
+    }
+
+    void ReducedReadKeepsMinSideAndProportions_data()
+    {
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<int>("minSide");
+        for (bool progressive : {false, true})
+            for (int minSide : {1, 70, 150, 300, 2000})
+                QTest::addRow("%s, %d", progressive ? "progressive" : "baseline", minSide) << progressive << minSide;
+    }
+
+    void ReducedReadKeepsMinSideAndProportions()
+    {
+        QFETCH(bool, progressive);
+        QFETCH(int, minSide);
+        const QImage image = PhotoLike(800, 600);
+        TPicture reduced;
+        QVERIFY(DecodeReduced(Encode(image, 90, progressive), minSide, reduced));
+        const QSize size = reduced.Image.size();
+        QVERIFY2(size.width() >= std::min(minSide, 800) && size.height() >= std::min(minSide, 600),
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QVERIFY(std::abs(double(size.width()) / size.height() - 800.0 / 600) < 0.01);
+        if (minSide <= 300)
+            QVERIFY(size.width() <= 400);
+        QCOMPARE(QSize(reduced.Params.Width, reduced.Params.Height), QSize(800, 600));
+        // The early stop after the first scans must still give the picture, not grey.
+        const QImage expected = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY2(Psnr(expected, reduced.Image) > 24, qPrintable(QString::number(Psnr(expected, reduced.Image))));
+    }
+
+    void CutFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const QByteArray whole = Encode(Noise(200, 150), 90);
+        const QByteArray progressive = Encode(Noise(200, 150), 90, true);
+        const QString incomplete = QStringLiteral("The JPEG picture is incomplete.");
+        QTest::newRow("cut in the scan data") << whole.left(whole.size() * 6 / 10) << incomplete;
+        QTest::newRow("cut in a later progressive scan") << progressive.left(progressive.size() * 8 / 10) << incomplete;
+        QTest::newRow("cut after the scan header") << whole.left(ScanDataOffset(whole)) << incomplete;
+        QTest::newRow("cut in the header") << whole.left(40) << incomplete;
+        QTest::newRow("empty") << QByteArray() << incomplete;
+    }
+
+    void CutFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        TPicture loaded;
+        const TImageStatus status = Decode(bytes, loaded);
+        QCOMPARE(status.ErrorText(), error);
+        QVERIFY(loaded.Image.isNull());
+    }
+
+    void AbsurdHeadersAreRefusedBeforeDecoding_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("65535 x 65535") << 65535 << 65535;
+        QTest::newRow("30000 x 30000") << 30000 << 30000;
+        QTest::newRow("no height") << 100 << 0;
+    }
+
+    void AbsurdHeadersAreRefusedBeforeDecoding()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        // A real header with its dimensions changed, followed by no data at all.
+        QByteArray bytes = Encode(PhotoLike(16, 16));
+        bytes.truncate(ScanDataOffset(bytes));
+        const qsizetype sof = bytes.indexOf("\xFF\xC0");
+        QVERIFY(sof > 0);
+        bytes[sof + 5] = char(height >> 8);
+        bytes[sof + 6] = char(height & 0xFF);
+        bytes[sof + 7] = char(width >> 8);
+        bytes[sof + 8] = char(width & 0xFF);
+        TPicture loaded;
+        const TImageStatus status = Decode(bytes, loaded);
+        QVERIFY(!status);
+        QVERIFY(status.ErrorText() != QStringLiteral("The JPEG picture is incomplete."));
+        QVERIFY(loaded.Image.isNull());
+        QVERIFY(!DecodeReduced(bytes, 100, loaded));
+    }
+
+    void HeaderReadNeedsNoPixelData()
+    {
+        QByteArray bytes = Encode(PhotoLike(120, 80));
+        bytes.truncate(ScanDataOffset(bytes));
+        const TIOParams params = Header(bytes);
+        QCOMPARE(QSize(params.Width, params.Height), QSize(120, 80));
+        QCOMPARE(params.BitsPerPixel, 24);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJpegCodec)
+#include "tst_jpegcodec.moc"

@@ -1,0 +1,187 @@
+#include "imaging/imageio.h"
+#include "imaging/metadata/exifthumbnail.h"
+#include "imaging/metadata/jpegmetadata.h"
+
+#include <QtTest>
+
+#include <exiv2/exiv2.hpp>
+
+using namespace orv;
+
+namespace {
+
+QImage Gradient(int width, int height, QRgb tint)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(qRed(tint) * x / width, qGreen(tint) * y / height, qBlue(tint)));
+    return image;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Everything from the first scan on: the compressed picture, which metadata edits must not touch.
+QByteArray CompressedPicture(const QByteArray& jpeg)
+{
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker == 0xDA)
+            return jpeg.mid(at);
+        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
+    }
+    return {};
+}
+
+TIOParams Header(const QString& path)
+{
+    TIOParams params;
+    const TImageStatus status = ReadPictureHeader(path, params);
+    if (!status)
+        qWarning() << status.ErrorText();
+    return params;
+}
+
+} // namespace
+
+class TestJpegMetadata : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FFolder;
+
+    QString SaveJpeg(const QString& name, const QImage& image)
+    {
+        const QString path = FFolder.filePath(name);
+        if (!SavePicture(path, TPicture{image, {}}))
+            return {};
+        return path;
+    }
+
+private slots:
+    void IptcWriteKeepsThePicture()
+    {
+        const QString path = SaveJpeg("iptc.jpg", Gradient(64, 48, qRgb(200, 100, 50)));
+        const QByteArray before = ReadAll(path);
+        const QList<TIptcItem> items = {
+            {2, 5, "Harbour at dawn"}, {2, 25, "boats"}, {2, 25, "sea"}, {2, 55, "20240131"},
+            {2, 120, QByteArray()},    {2, 116, "\xC2\xA9 Kestrine"}};
+        const TImageStatus written = WriteIptc(path, items);
+        QVERIFY2(written, qPrintable(written.ErrorText()));
+
+        const QByteArray after = ReadAll(path);
+        QVERIFY(after != before);
+        QCOMPARE(CompressedPicture(after), CompressedPicture(before));
+        TPicture loaded;
+        QVERIFY(LoadPicture(path, 0, loaded));
+        for (const TIptcItem& item : items)
+            QVERIFY2(loaded.Params.Iptc.contains(item), item.Data.constData());
+        QCOMPARE(loaded.Params.Iptc.count(TIptcItem{2, 25, "boats"}), 1);
+    }
+
+    void IptcWriteReplacesTheOldList()
+    {
+        const QString path = SaveJpeg("replace.jpg", Gradient(32, 32, qRgb(0, 0, 255)));
+        QVERIFY(WriteIptc(path, {{2, 5, "first"}}));
+        QVERIFY(WriteIptc(path, {{2, 5, "second"}}));
+        TPicture loaded;
+        QVERIFY(LoadPicture(path, 0, loaded));
+        QVERIFY(loaded.Params.Iptc.contains(TIptcItem{2, 5, "second"}));
+        QVERIFY(!loaded.Params.Iptc.contains(TIptcItem{2, 5, "first"}));
+    }
+
+    void MetadataWritesRefuseOtherFilesAndKeepThem()
+    {
+        const QString path = FFolder.filePath("not-a-jpeg.jpg");
+        QVERIFY(SavePicture(FFolder.filePath("picture.png"), TPicture{Gradient(8, 8, qRgb(9, 9, 9)), {}}));
+        QVERIFY(QFile::copy(FFolder.filePath("picture.png"), path));
+        const QByteArray before = ReadAll(path);
+        QVERIFY(!WriteIptc(path, {{2, 5, "x"}}));
+        QCOMPARE(ReadAll(path), before);
+    }
+
+    void ExifFieldsAreRead()
+    {
+        const QString path = SaveJpeg("exif.jpg", Gradient(40, 30, qRgb(10, 200, 10)));
+        QVERIFY(RewriteJpegMetadata(path, [](Exiv2::Image& image) {
+            image.exifData()["Exif.Image.Make"] = std::string("Kestrine Optics");
+            image.exifData()["Exif.Photo.ExposureTime"] = Exiv2::Rational(1, 250);
+        }));
+        TPicture loaded;
+        QVERIFY(LoadPicture(path, 0, loaded));
+        QCOMPARE(loaded.Params.Exif.value("Exif.Image.Make"), QStringLiteral("Kestrine Optics"));
+        QCOMPARE(loaded.Params.Exif.value("Exif.Photo.ExposureTime"), QStringLiteral("1/250"));
+        QVERIFY(loaded.Params.Iptc.isEmpty());
+    }
+
+    void ExifThumbnailIsRepairedWhenItsProportionsAreOff_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("portrait picture, landscape thumbnail") << QSize(120, 160) << true;
+        QTest::newRow("landscape picture, landscape thumbnail") << QSize(160, 120) << false;
+    }
+
+    void ExifThumbnailIsRepairedWhenItsProportionsAreOff()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, rewritten);
+        const QString path = SaveJpeg("thumb.jpg", Gradient(picture.width(), picture.height(), qRgb(250, 250, 0)));
+        QVERIFY(WriteExifThumbnail(path, Gradient(160, 120, qRgb(0, 0, 250))));
+        QCOMPARE(Header(path).ExifThumbnailSize, QSize(160, 120));
+        const QByteArray before = ReadAll(path);
+
+        bool changed = !rewritten;
+        const TImageStatus status = RefreshExifThumbnail(path, &changed);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(changed, rewritten);
+        const QByteArray after = ReadAll(path);
+        QCOMPARE(after == before, !rewritten);
+        QCOMPARE(CompressedPicture(after), CompressedPicture(before));
+        const TIOParams params = Header(path);
+        QVERIFY(ExifThumbnailFits(params));
+        QCOMPARE(params.ExifThumbnailSize, rewritten ? QSize(120, 160) : QSize(160, 120));
+
+        // Once repaired, a second check leaves the file alone.
+        QVERIFY(RefreshExifThumbnail(path, &changed));
+        QVERIFY(!changed);
+        QCOMPARE(ReadAll(path), after);
+    }
+
+    void FilesWithoutExifAreLeftAlone()
+    {
+        const QString path = SaveJpeg("plain.jpg", Gradient(50, 20, qRgb(1, 2, 3)));
+        QVERIFY(Header(path).ExifThumbnailSize.isEmpty());
+        bool changed = true;
+        QVERIFY(RefreshExifThumbnail(path, &changed));
+        QVERIFY(!changed);
+    }
+
+    void DamagedExifBlocksGiveNoThumbnail_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        const QByteArray header("Exif\0\0II*\0\x08\0\0\0", 14);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("header only") << header;
+        QTest::newRow("directory past the end") << QByteArray("Exif\0\0II*\0\xFF\xFF\0\0", 14);
+        // IFD0 with no entries pointing at itself as the next directory.
+        QTest::newRow("directory loop") << header + QByteArray("\0\0\x08\0\0\0", 6);
+        // IFD1 whose thumbnail offset and length run past the block.
+        QTest::newRow("thumbnail past the end")
+            << header + QByteArray("\0\0\x0E\0\0\0", 6)
+                   + QByteArray("\x02\0\x01\x02\x04\0\x01\0\0\0\x40\0\0\0\x02\x02\x04\0\x01\0\0\0\x00\x10\0\0\0\0\0\0", 30);
+    }
+
+    void DamagedExifBlocksGiveNoThumbnail()
+    {
+        QFETCH(QByteArray, payload);
+        QVERIFY(FindExifThumbnail(payload).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJpegMetadata)
+#include "tst_jpegmetadata.moc"
