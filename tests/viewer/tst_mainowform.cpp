@@ -57,7 +57,7 @@ private slots:
     void ShowsEveryWritablePictureAutoFitted_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* ext : {".bmp", ".ppm", ".pgm", ".pxm"})
+        for (const char* ext : {".jpg", ".jpeg", ".png", ".bmp", ".ppm", ".pgm", ".pxm"})
             QTest::newRow(ext) << QStringLiteral("big") + QLatin1String(ext);
     }
 
