@@ -38,7 +38,10 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     connect(ImageEnView1, &TImageView::ViewMouseMoved, this, &TMainOWForm::ViewerMouseMoved);
     connect(ImageEnView1, &TImageView::ViewLeft, StatusPanel0, &QLabel::clear);
 
-    ImageEnView1->SetAutoShrink(true); // auto-fit is on at every start
+    FZoom = new TZoomController(*ImageEnView1, FPrompter, FSettings, this); // auto-fit on at every start
+    connect(FZoom, &TZoomController::ZoomDisplayChanged, this,
+            [this](double zoom) { CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(zoom)); });
+    connect(CmbZoomPercent, &QComboBox::textActivated, FZoom, &TZoomController::ZoomBoxEntered);
     ApplySettings();
     UpdateCaptionAndStatus();
 }

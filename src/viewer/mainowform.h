@@ -3,6 +3,7 @@
 #include "viewer/frameanimator.h"
 #include "viewer/picturedisplay.h"
 #include "viewer/picturestate.h"
+#include "viewer/zoomcontroller.h"
 
 #include <QMainWindow>
 
@@ -44,6 +45,7 @@ public:
     const TPictureState& State() const { return FState; }
     const TFrameAnimator& Frames() const { return *FFrames; }
     TPictureDisplay& Display() { return *FDisplay; }
+    TZoomController& Zoom() { return *FZoom; }
 
     // Components, by their names in the design.
     QWidget* SubMainPanel;
@@ -69,6 +71,7 @@ private:
     TPictureState FState;
     TFrameAnimator* FFrames;
     TPictureDisplay* FDisplay;
+    TZoomController* FZoom;
 };
 
 } // namespace orv
