@@ -5,6 +5,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
+#include <QLocalSocket>
 
 using namespace orv;
 
@@ -82,6 +83,31 @@ private slots:
         QVERIFY(OffThread([&] { return client.SendCopyData(payload); }));
         QCOMPARE(copies.size(), 1);
         QCOMPARE(copies[0][0].toByteArray(), payload);
+    }
+
+    void HostileFramesAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("claims 2 GiB") << QByteArray("\x7f\xff\xff\xff" "E", 5);
+        QTest::newRow("claims just over the limit") << QByteArray("\x00\x10\x00\x02" "E", 5);
+        QTest::newRow("empty frame") << QByteArray("\x00\x00\x00\x00", 4);
+    }
+
+    void HostileFramesAreDropped()
+    {
+        QFETCH(QByteArray, frame);
+        THandOffServer server("_hostile_orvview4", "TMainOWForm", "/h/OrvView4");
+        QVERIFY(server.Listen());
+        QSignalSpy executes(&server, &THandOffServer::ExecuteReceived);
+        QLocalSocket socket;
+        socket.connectToServer(server.SocketPath());
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(frame);
+        socket.flush();
+        QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState); // the server hung up
+        QVERIFY(executes.isEmpty());
+        // And it still serves the next client.
+        QVERIFY(OffThread([&] { return THandOffClient("_hostile_orvview4").Probe().has_value(); }));
     }
 
     void NothingAnswersWithoutAServer()
