@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -42,8 +44,63 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     connect(FZoom, &TZoomController::ZoomDisplayChanged, this,
             [this](double zoom) { CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(zoom)); });
     connect(CmbZoomPercent, &QComboBox::textActivated, FZoom, &TZoomController::ZoomBoxEntered);
+    FScreenMode = new TScreenMode(FSettings, FPrompter, [this] { return IsSlideShowRunning(); }, this);
+    connect(FScreenMode, &TScreenMode::PartApplied, this, &TMainOWForm::ApplyPartVisibility);
+    connect(FScreenMode, &TScreenMode::FullScreenChanged, this, &TMainOWForm::ApplyFullScreen);
+    connect(FScreenMode, &TScreenMode::ViewerBorderChanged, ImageEnView1, &TImageView::SetBorderVisible);
+    FScreenMode->ReadSettings();
+    FScreenMode->SetFullScreen(false, false); // applies the window mode's set
+    auto* fullScreenKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(fullScreenKey, &QShortcut::activated, FScreenMode, &TScreenMode::ToggleFullScreen);
+    auto* escapeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escapeKey, &QShortcut::activated, this, [this] {
+        if (FScreenMode->FullScreen() && !IsSlideShowRunning())
+            FScreenMode->SetFullScreen(false, false);
+    });
+
     ApplySettings();
     UpdateCaptionAndStatus();
+}
+
+void TMainOWForm::ApplyPartVisibility(TWindowPart part, bool visible)
+{
+    switch (part) {
+    case TWindowPart::Menu:
+        menuBar()->setVisible(visible);
+        break;
+    case TWindowPart::CursorBar:
+        CursorPanel->setVisible(visible);
+        break;
+    case TWindowPart::Filmstrip:
+        ThumbPageControl->setVisible(visible);
+        break;
+    case TWindowPart::ToolBar:
+        BigControlPanel->setVisible(visible);
+        break;
+    case TWindowPart::StatusBar:
+        statusBar()->setVisible(visible);
+        break;
+    case TWindowPart::FolderToolBars:
+    case TWindowPart::FloatingWindows:
+        break; // the folder views follow these when they arrive
+    }
+}
+
+void TMainOWForm::ApplyFullScreen(bool fullScreen)
+{
+    if (fullScreen) {
+        FSavedWindowState = windowState() & (Qt::WindowMaximized | Qt::WindowNoState);
+        setWindowState(Qt::WindowFullScreen);
+    } else if (windowState() & Qt::WindowFullScreen) {
+        setWindowState(FSavedWindowState);
+    }
+}
+
+void TMainOWForm::closeEvent(QCloseEvent* event)
+{
+    FState.FClosing = true;
+    FScreenMode->WriteSettings();
+    QMainWindow::closeEvent(event);
 }
 
 TMainOWForm::~TMainOWForm()

@@ -3,6 +3,7 @@
 #include "viewer/frameanimator.h"
 #include "viewer/picturedisplay.h"
 #include "viewer/picturestate.h"
+#include "viewer/screenmode.h"
 #include "viewer/zoomcontroller.h"
 
 #include <QMainWindow>
@@ -46,6 +47,7 @@ public:
     const TFrameAnimator& Frames() const { return *FFrames; }
     TPictureDisplay& Display() { return *FDisplay; }
     TZoomController& Zoom() { return *FZoom; }
+    TScreenMode& ScreenMode() { return *FScreenMode; }
 
     // Components, by their names in the design.
     QWidget* SubMainPanel;
@@ -61,8 +63,13 @@ public:
     QProgressBar* MainProgressBar;
     QLineEdit* OWDDEHelper;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildLayout();
+    void ApplyPartVisibility(TWindowPart part, bool visible);
+    void ApplyFullScreen(bool fullScreen);
     void ApplySettings();
     void ViewerMouseMoved(const QPoint& viewPoint);
 
@@ -72,6 +79,8 @@ private:
     TFrameAnimator* FFrames;
     TPictureDisplay* FDisplay;
     TZoomController* FZoom;
+    TScreenMode* FScreenMode;
+    Qt::WindowStates FSavedWindowState;
 };
 
 } // namespace orv
