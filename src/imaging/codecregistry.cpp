@@ -1,6 +1,11 @@
 #include "imaging/codecregistry.h"
 
+#include "imaging/codecs/bmpcodec.h"
+#include "imaging/codecs/jpeg2000codec.h"
+#include "imaging/codecs/metafilecodec.h"
+#include "imaging/codecs/pcxcodec.h"
 #include "imaging/codecs/qtimagecodec.h"
+#include "imaging/codecs/tgacodec.h"
 
 namespace orv {
 
@@ -11,8 +16,15 @@ const TCodecRegistry& TCodecRegistry::Standard()
     // Immutable and stateless: one table for the process, like the file-type lists.
     static const TCodecRegistry registry = [] {
         std::vector<std::unique_ptr<TImageCodec>> codecs;
+        codecs.push_back(std::make_unique<TBmpCodec>());
         for (auto& codec : MakeQtImageCodecs())
             codecs.push_back(std::move(codec));
+        codecs.push_back(std::make_unique<TPcxCodec>());
+        codecs.push_back(std::make_unique<TMetafileCodec>(TMetafileCodec::TKind::Emf));
+        codecs.push_back(std::make_unique<TMetafileCodec>(TMetafileCodec::TKind::Wmf));
+        codecs.push_back(std::make_unique<TJpeg2000Codec>());
+        // No signature: its sniff is a plausibility test, so every other format goes first.
+        codecs.push_back(std::make_unique<TTgaCodec>());
         return TCodecRegistry(std::move(codecs));
     }();
     return registry;
