@@ -236,8 +236,13 @@ QTransform TGdiCanvas::PageTransform() const
 
 void TGdiCanvas::Prepare(bool fill)
 {
-    FPainter.setTransform(FullTransform());
-    FPainter.setPen(FState.Pen);
+    const QTransform transform = FullTransform();
+    FPainter.setTransform(transform);
+    // GDI draws no pen thinner than a pixel, however far the mapping shrinks it.
+    QPen pen = FState.Pen;
+    if (!pen.isCosmetic() && pen.widthF() * std::sqrt(std::abs(transform.determinant())) < 1)
+        pen.setCosmetic(true), pen.setWidth(0);
+    FPainter.setPen(pen);
     FPainter.setBrush(fill ? FState.Brush : QBrush(Qt::NoBrush));
     FPainter.setBackgroundMode(FState.BkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     FPainter.setBackground(QColor(FState.BkColor));

@@ -365,7 +365,7 @@ TImageStatus TWmfPlayer::ReadHeader(QSize& size)
         });
         if (!found && !walked)
             return walked;
-        if (ext.width() == 0 || ext.height() == 0)
+        if (!found || ext.width() == 0 || ext.height() == 0)
             return Corrupt(QStringLiteral("it states no picture size"));
         FWindow = QRectF(org, ext);
         const double scale = qMin(1.0, MaxUnplacedSide / qMax(std::abs(ext.width()), std::abs(ext.height())));
