@@ -174,6 +174,38 @@ private slots:
         QCOMPARE(loaded.Image.pixel(30, 60), qRgb(255, 255, 255));
     }
 
+    void TextIsDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        const QByteArray emfFont = Fields({1, -30, 0, 0, 0, 700, 0, 0}) + QByteArray(64, 0);
+        const QByteArray emfText = Fields({0, 0, 0, 0, 1, 0, 0, 10, 10, 2, 76, 0, 0, 0, 0, 0, 0})
+            + QByteArray("H\0H\0", 4);
+        QTest::newRow("emf") << Emf({std::pair{82, emfFont}, std::pair{37, Fields({1})}, std::pair{18, Fields({1})},
+                                     std::pair{84, emfText}})
+                             << "text.emf";
+        const QByteArray wmfFont = Words({-30, 0, 0, 0, 700, 0, 0, 0}) + QByteArray(32, 0);
+        QTest::newRow("wmf") << Wmf(WmfRecord(0x02FB, wmfFont) + WmfRecord(0x012D, Words({0}))
+                                        + WmfRecord(0x0521, Words({2}) + "HH" + Words({10, 10})),
+                                    100, 80, 96)
+                             << "text.wmf";
+    }
+
+    void TextIsDrawn()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        TPicture loaded;
+        const TImageStatus status = LoadFromBytes(bytes, name, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        int inked = 0;
+        for (int y = 10; y < 45; ++y)
+            for (int x = 10; x < 60; ++x)
+                inked += qGray(loaded.Image.pixel(x, y)) < 128;
+        QVERIFY2(inked > 40, qPrintable(QString::number(inked)));
+        QCOMPARE(loaded.Image.pixel(95, 75), qRgb(255, 255, 255));
+    }
+
     void DeepSaveNestingIsBounded()
     {
         QList<std::pair<int, QByteArray>> records;
