@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets: a handful of tiny valid files of each format and
-the broken ones the decoders must refuse. Run it from anywhere; it replaces corpus/<codec>/."""
+the broken ones the decoders must refuse. Run it from anywhere; it rewrites its own files in
+corpus/<codec>/ and leaves the crashers found by fuzzing that were added there by hand."""
 import pathlib
-import shutil
 import struct
 
 ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
@@ -172,8 +172,7 @@ def main():
     for codec, files in {"pcx": pcx_files(), "tga": tga_files(), "bmp": bmp_files(),
                          "metafile": metafile_files()}.items():
         folder = ROOT / codec
-        shutil.rmtree(folder, ignore_errors=True)
-        folder.mkdir(parents=True)
+        folder.mkdir(parents=True, exist_ok=True)
         for name, data in files.items():
             (folder / name).write_bytes(data)
 

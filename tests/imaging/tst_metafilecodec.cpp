@@ -6,26 +6,27 @@ using namespace orv;
 
 namespace {
 
-QByteArray Fields(std::initializer_list<qint32> values)
+// Little-endian fields of one width.
+template <typename T>
+QByteArray LittleEndian(std::initializer_list<T> values)
 {
     QByteArray bytes;
-    for (const qint32 value : values) {
-        char le[4];
+    for (const T value : values) {
+        char le[sizeof(T)];
         qToLittleEndian(value, le);
-        bytes.append(le, 4);
+        bytes.append(le, sizeof(T));
     }
     return bytes;
 }
 
+QByteArray Fields(std::initializer_list<qint32> values)
+{
+    return LittleEndian(values);
+}
+
 QByteArray Words(std::initializer_list<qint16> values)
 {
-    QByteArray bytes;
-    for (const qint16 value : values) {
-        char le[2];
-        qToLittleEndian(value, le);
-        bytes.append(le, 2);
-    }
-    return bytes;
+    return LittleEndian(values);
 }
 
 constexpr qint32 Red = 0x0000FF, Black = 0, Blue = 0xFF0000;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "imaging/imagestatus.h"
-
 #include <QByteArray>
 #include <QIODevice>
 #include <QtEndian>
@@ -82,13 +80,6 @@ inline QByteArray PeekRest(QIODevice& in)
     QByteArray bytes = in.readAll();
     in.seek(start);
     return bytes;
-}
-
-/// The error text of a picture that a codec of ours cannot read: "The PCX picture cannot be
-/// read: the file is truncated."
-inline TImageStatus CorruptPicture(const QString& format, const QString& reason)
-{
-    return TImageStatus::Failed(QStringLiteral("The %1 picture cannot be read: %2.").arg(format, reason));
 }
 
 } // namespace orv

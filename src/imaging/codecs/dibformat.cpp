@@ -2,6 +2,7 @@
 
 #include "imaging/codecs/bytereader.h"
 #include "imaging/codecs/bytewriter.h"
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/imagelimits.h"
 
 #include <QBuffer>

@@ -1,5 +1,6 @@
 #include "imaging/codecs/jpeg2000codec.h"
 
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/imagelimits.h"
 
 #include <QIODevice>
@@ -183,7 +184,7 @@ TImageStatus ToImage(const opj_image_t& source, QImage& image)
     const bool alpha = count == 2 || count >= 4;
     image = QImage(width, height, alpha ? QImage::Format_ARGB32 : (color ? QImage::Format_RGB32 : QImage::Format_Grayscale8));
     if (image.isNull())
-        return TImageStatus::Failed(QStringLiteral("Not enough memory for a %1 x %2 picture.").arg(width).arg(height));
+        return OutOfMemory(width, height);
     const bool ycc = color && source.color_space == OPJ_CLRSPC_SYCC;
     // Subsampled components are read at their own resolution, nearest sample.
     const auto sample = [&](int c, int x, int y) {
@@ -260,7 +261,7 @@ TImageStatus TJpeg2000Codec::ReadHeader(QIODevice& in, TIOParams& params) const
 TImageStatus TJpeg2000Codec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
 {
     if (frameIndex != 0)
-        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
+        return NoSuchFrame(frameIndex);
     if (TImageStatus status = Decode(in, 0, picture); !status)
         return status;
     progress.Step(100);
@@ -291,7 +292,7 @@ TImageStatus TJpeg2000Codec::Write(QIODevice& out, const QString& ext, const TPi
                                    const TProgress& progress) const
 {
     if (picture.Image.isNull())
-        return TImageStatus::Failed(QStringLiteral("There is no picture to save."));
+        return NothingToSave();
     const bool alpha = picture.Image.hasAlphaChannel();
     const QImage image = picture.Image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const int width = image.width(), height = image.height();

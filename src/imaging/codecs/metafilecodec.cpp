@@ -1,6 +1,7 @@
 #include "imaging/codecs/metafilecodec.h"
 
 #include "imaging/codecs/bytereader.h"
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/metafile/emfplayer.h"
 #include "imaging/codecs/metafile/metafilewriter.h"
 #include "imaging/codecs/metafile/wmfplayer.h"
@@ -64,7 +65,7 @@ TImageStatus TMetafileCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 TImageStatus TMetafileCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
 {
     if (frameIndex != 0)
-        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
+        return NoSuchFrame(frameIndex);
     const QByteArray file = PeekRest(in);
     QImage image;
     if (TImageStatus status = WithPlayer(FKind, file, [&](auto& player) { return player.Play(image, progress); }); !status)
@@ -78,7 +79,7 @@ TImageStatus TMetafileCodec::Read(QIODevice& in, int frameIndex, TPicture& pictu
 TImageStatus TMetafileCodec::Write(QIODevice& out, const QString&, const TPicture& picture, const TProgress& progress) const
 {
     if (picture.Image.isNull())
-        return TImageStatus::Failed(QStringLiteral("There is no picture to save."));
+        return NothingToSave();
     QByteArray file;
     if (FKind == TKind::Emf)
         file = WriteEmfBitmap(picture.Image);

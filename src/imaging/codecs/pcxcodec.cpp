@@ -2,6 +2,7 @@
 
 #include "imaging/codecs/bytereader.h"
 #include "imaging/codecs/bytewriter.h"
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/imagelimits.h"
 
 #include <QIODevice>
@@ -246,7 +247,7 @@ TImageStatus TPcxCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 TImageStatus TPcxCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
 {
     if (frameIndex != 0)
-        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
+        return NoSuchFrame(frameIndex);
     const QByteArray file = PeekRest(in);
     TPcxHeader header;
     if (TImageStatus status = ParseHeader(file, header); !status)
@@ -268,7 +269,7 @@ TImageStatus TPcxCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
 
     QImage image = MakeImage(header, endPalette);
     if (image.isNull())
-        return TImageStatus::Failed(QStringLiteral("Not enough memory for a %1 x %2 picture.").arg(header.Width).arg(header.Height));
+        return OutOfMemory(header.Width, header.Height);
     TPcxLineDecoder decoder(data, header.Rle);
     QByteArray line(header.LineBytes(), '\0');
     for (int y = 0; y < header.Height; ++y) {
@@ -276,7 +277,7 @@ TImageStatus TPcxCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
             return Corrupt(QStringLiteral("the file is truncated"));
         UnpackLine(header, line, image.scanLine(y));
         if (progress.IsAborted())
-            return TImageStatus::Failed(QStringLiteral("Reading was aborted."));
+            return ReadingAborted();
     }
     if (decoder.RunPastEnd())
         return Corrupt(QStringLiteral("an RLE run passes the end of the picture"));
@@ -291,7 +292,7 @@ TImageStatus TPcxCodec::Write(QIODevice& out, const QString&, const TPicture& pi
 {
     const QImage& source = picture.Image;
     if (source.isNull())
-        return TImageStatus::Failed(QStringLiteral("There is no picture to save."));
+        return NothingToSave();
     if (source.width() > 65535 || source.height() > 65535)
         return TImageStatus::Failed(QStringLiteral("The picture is too large for a PCX file."));
     const bool indexed = IsPaletteImage(source);

@@ -2,6 +2,7 @@
 
 #include "imaging/codecs/bytereader.h"
 #include "imaging/codecs/bytewriter.h"
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/imagelimits.h"
 
 #include <QIODevice>
@@ -124,6 +125,9 @@ class TPixelMapper {
 public:
     TPixelMapper(const TTgaHeader& header, QByteArrayView map) : FHeader(header)
     {
+        // True-colour files may carry a colour map too, of any entry size; it is not used.
+        if (header.BaseType() != ColorMapped)
+            return;
         const bool alpha = header.HasAlpha();
         for (int i = 0; i < header.MapLength; ++i)
             FMap << FromBytes(reinterpret_cast<const uchar*>(map.data()) + i * header.MapEntryBytes(), header.MapEntryBits, alpha);
@@ -187,7 +191,7 @@ TImageStatus DecodePixels(const TTgaHeader& header, TByteReader& reader, const T
             for (int i = 0; i < count; ++i)
                 store(mapper.Color(p + i * bytes), 1);
         if (index % (qint64(header.Width) * 64) < count && progress.IsAborted())
-            return TImageStatus::Failed(QStringLiteral("Reading was aborted."));
+            return ReadingAborted();
     }
     return TImageStatus::Ok();
 }
@@ -260,7 +264,7 @@ TImageStatus TTgaCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 TImageStatus TTgaCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
 {
     if (frameIndex != 0)
-        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
+        return NoSuchFrame(frameIndex);
     const QByteArray file = PeekRest(in);
     TTgaHeader header;
     if (TImageStatus status = ParseHeader(file, header); !status)
@@ -280,7 +284,7 @@ TImageStatus TTgaCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
 
     QImage image(header.Width, header.Height, header.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
-        return TImageStatus::Failed(QStringLiteral("Not enough memory for a %1 x %2 picture.").arg(header.Width).arg(header.Height));
+        return OutOfMemory(header.Width, header.Height);
     const TPixelMapper mapper(header, map);
     if (TImageStatus status = DecodePixels(header, reader, mapper, image, progress); !status)
         return status;
@@ -296,7 +300,7 @@ TImageStatus TTgaCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
 TImageStatus TTgaCodec::Write(QIODevice& out, const QString&, const TPicture& picture, const TProgress& progress) const
 {
     if (picture.Image.isNull())
-        return TImageStatus::Failed(QStringLiteral("There is no picture to save."));
+        return NothingToSave();
     if (picture.Image.width() > 65535 || picture.Image.height() > 65535)
         return TImageStatus::Failed(QStringLiteral("The picture is too large for a TGA file."));
     const bool alpha = picture.Image.hasAlphaChannel();

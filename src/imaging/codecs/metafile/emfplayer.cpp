@@ -1,9 +1,11 @@
 #include "imaging/codecs/metafile/emfplayer.h"
 
 #include "imaging/codecs/bytereader.h"
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/metafile/gdicanvas.h"
 #include "imaging/imagelimits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv {
@@ -69,6 +71,22 @@ QByteArrayView Part(QByteArrayView record, quint32 offset, quint32 size)
     if (offset > quint32(record.size()) || size > quint32(record.size()) - offset)
         return {};
     return record.sliced(offset, size);
+}
+
+// Where a blit record keeps its DIB: header (with colour table) and bits, offsets from the record's start.
+struct TDibPlace {
+    quint32 HeaderOffset, HeaderSize, BitsOffset, BitsSize;
+};
+
+// A blit with a DIB draws it; one without is a pattern fill with the brush.
+void Blit(TGdiCanvas& canvas, QByteArrayView record, const TDibPlace& dib, const QRectF& dest, const QRectF& source,
+          bool sourceFromBottom, quint32 rop)
+{
+    const QByteArrayView header = Part(record, dib.HeaderOffset, dib.HeaderSize);
+    if (header.isEmpty())
+        canvas.PatBlt(dest, rop);
+    else
+        canvas.DrawDib(dest, header, Part(record, dib.BitsOffset, dib.BitsSize), source, sourceFromBottom, rop);
 }
 
 QTransform Xform(TByteReader& r)
@@ -297,12 +315,8 @@ void PlayRecord(TGdiCanvas& canvas, quint32 type, QByteArrayView record)
         const QSizeF destSize = Extent(r);
         if (!r.Ok())
             break;
-        const QByteArrayView header = Part(record, offBmi, cbBmi);
-        if (header.isEmpty())
-            canvas.PatBlt(QRectF(dest, destSize), rop);
-        else
-            canvas.DrawDib(QRectF(dest, destSize), header, Part(record, offBits, cbBits), QRectF(sourceAt, sourceSize),
-                           true, rop);
+        Blit(canvas, record, {offBmi, cbBmi, offBits, cbBits}, QRectF(dest, destSize), QRectF(sourceAt, sourceSize),
+             true, rop);
         break;
     }
     case EmrBitBlt:
@@ -319,12 +333,8 @@ void PlayRecord(TGdiCanvas& canvas, quint32 type, QByteArrayView record)
             sourceSize = Extent(r);
         if (!r.Ok())
             break;
-        const QByteArrayView header = Part(record, offBmi, cbBmi);
-        if (header.isEmpty())
-            canvas.PatBlt(QRectF(dest, destSize), rop);
-        else
-            canvas.DrawDib(QRectF(dest, destSize), header, Part(record, offBits, cbBits), QRectF(sourceAt, sourceSize),
-                           false, rop);
+        Blit(canvas, record, {offBmi, cbBmi, offBits, cbBits}, QRectF(dest, destSize), QRectF(sourceAt, sourceSize),
+             false, rop);
         break;
     }
     default:
@@ -405,7 +415,7 @@ TImageStatus TEmfPlayer::Play(QImage& image, const TProgress& progress)
 
     image = QImage(size, QImage::Format_RGB32);
     if (image.isNull())
-        return TImageStatus::Failed(QStringLiteral("Not enough memory for a %1 x %2 picture.").arg(size.width()).arg(size.height()));
+        return OutOfMemory(size.width(), size.height());
     image.fill(Qt::white);
     TGdiCanvas canvas(image, FDeviceToImage, FPixelsPerMm);
     pos = 0;
@@ -415,7 +425,7 @@ TImageStatus TEmfPlayer::Play(QImage& image, const TProgress& progress)
         PlayRecord(canvas, type, FFile.sliced(pos, recordSize));
         pos += recordSize;
         if (i % 1024 == 1023 && progress.IsAborted())
-            return TImageStatus::Failed(QStringLiteral("Reading was aborted."));
+            return ReadingAborted();
     }
     return TImageStatus::Ok();
 }

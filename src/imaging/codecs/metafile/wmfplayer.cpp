@@ -1,6 +1,7 @@
 #include "imaging/codecs/metafile/wmfplayer.h"
 
 #include "imaging/codecs/bytereader.h"
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/metafile/gdicanvas.h"
 #include "imaging/imagelimits.h"
 
@@ -304,7 +305,7 @@ TImageStatus WalkRecords(QByteArrayView file, qsizetype start, Visit visit)
         if (function == MetaEof)
             return TImageStatus::Ok();
         if (!visit(function, file.sliced(pos, qsizetype(words) * 2)))
-            return TImageStatus::Failed(QStringLiteral("Reading was aborted."));
+            return ReadingAborted();
         pos += qsizetype(words) * 2;
     }
 }
@@ -390,7 +391,7 @@ TImageStatus TWmfPlayer::Play(QImage& image, const TProgress& progress)
 
     image = QImage(size, QImage::Format_RGB32);
     if (image.isNull())
-        return TImageStatus::Failed(QStringLiteral("Not enough memory for a %1 x %2 picture.").arg(size.width()).arg(size.height()));
+        return OutOfMemory(size.width(), size.height());
     image.fill(Qt::white);
     TGdiCanvas canvas(image, QTransform(), ScreenDpi / 25.4);
     // The window maps onto the whole bitmap; the metafile's own window records move it.
