@@ -17,6 +17,7 @@ namespace {
 constexpr char Jp2Signature[] = "\x00\x00\x00\x0C\x6A\x50\x20\x20\x0D\x0A\x87\x0A";
 constexpr char CodestreamSignature[] = "\xFF\x4F\xFF\x51";
 constexpr OPJ_SIZE_T StreamChunk = 64 * 1024;
+constexpr qint64 MaxDecodeBytes = qint64(2) << 30;
 
 bool IsJp2(QByteArrayView head)
 {
@@ -143,7 +144,14 @@ struct TDecoder {
         Image.reset(image);
         if (!read || !Image || Image->numcomps == 0)
             return Messages.Failed(QStringLiteral("has a broken header"));
-        return CheckPictureDimensions(qint64(Image->x1) - Image->x0, qint64(Image->y1) - Image->y0);
+        const qint64 width = qint64(Image->x1) - Image->x0, height = qint64(Image->y1) - Image->y0;
+        if (TImageStatus size = CheckPictureDimensions(width, height); !size)
+            return size;
+        // OpenJPEG keeps every sample of every component as 32 bits while it decodes.
+        if (Image->numcomps > 4 || width * height * Image->numcomps * 4 > MaxDecodeBytes)
+            return TImageStatus::Failed(QStringLiteral("The JPEG 2000 picture is too large to open (%1 x %2 pixels, %3 components).")
+                                            .arg(width).arg(height).arg(Image->numcomps));
+        return TImageStatus::Ok();
     }
 };
 

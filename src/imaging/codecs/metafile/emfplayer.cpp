@@ -17,14 +17,14 @@ constexpr int HeaderMinSize = 88;
 constexpr quint32 StockFlag = 0x80000000;
 
 enum TEmr : quint32 {
-    EmrHeader = 1, EmrPolyBezier = 2, EmrPolygon = 3, EmrPolyline = 4, EmrPolyPolyline = 7, EmrPolyPolygon = 8,
+    EmrHeader = 1, EmrPolyBezier = 2, EmrPolygon = 3, EmrPolyline = 4, EmrPolyBezierTo = 5, EmrPolyPolyline = 7, EmrPolyPolygon = 8,
     EmrSetWindowExtEx = 9, EmrSetWindowOrgEx = 10, EmrSetViewportExtEx = 11, EmrSetViewportOrgEx = 12,
     EmrEof = 14, EmrSetMapMode = 17, EmrSetBkMode = 18, EmrSetPolyFillMode = 19, EmrSetTextAlign = 22,
     EmrSetTextColor = 24, EmrSetBkColor = 25, EmrMoveToEx = 27, EmrSaveDC = 33, EmrRestoreDC = 34,
     EmrSetWorldTransform = 35, EmrModifyWorldTransform = 36, EmrSelectObject = 37, EmrCreatePen = 38,
     EmrCreateBrushIndirect = 39, EmrDeleteObject = 40, EmrEllipse = 42, EmrRectangle = 43, EmrRoundRect = 44,
     EmrLineTo = 54, EmrBitBlt = 76, EmrStretchBlt = 77, EmrStretchDIBits = 81, EmrExtCreateFontIndirectW = 82,
-    EmrExtTextOutW = 84, EmrPolygon16 = 86, EmrPolyline16 = 87, EmrPolyPolyline16 = 90, EmrPolyPolygon16 = 91,
+    EmrExtTextOutW = 84, EmrPolyBezier16 = 85, EmrPolygon16 = 86, EmrPolyline16 = 87, EmrPolyBezierTo16 = 88, EmrPolyPolyline16 = 90, EmrPolyPolygon16 = 91,
     EmrExtCreatePen = 95,
 };
 
@@ -251,17 +251,22 @@ void PlayRecord(TGdiCanvas& canvas, quint32 type, QByteArrayView record)
     case EmrPolygon:
     case EmrPolyline:
     case EmrPolyBezier:
+    case EmrPolyBezierTo:
     case EmrPolygon16:
-    case EmrPolyline16: {
+    case EmrPolyline16:
+    case EmrPolyBezier16:
+    case EmrPolyBezierTo16: {
         r.Skip(16);
         const quint32 count = r.U32();
-        const QPolygonF points = Points(r, count, type == EmrPolygon16 || type == EmrPolyline16);
+        const QPolygonF points = Points(r, count, type >= EmrPolyBezier16);
         if (!r.Ok())
             break;
         if (type == EmrPolygon || type == EmrPolygon16)
             canvas.Polygon(points);
-        else
+        else if (type == EmrPolyline || type == EmrPolyline16)
             canvas.Polyline(points);
+        else
+            canvas.PolyBezier(points, type == EmrPolyBezierTo || type == EmrPolyBezierTo16);
         break;
     }
     case EmrPolyPolygon:

@@ -286,6 +286,20 @@ void TGdiCanvas::Polyline(const QPolygonF& points)
     FPainter.drawPolyline(points);
 }
 
+void TGdiCanvas::PolyBezier(const QPolygonF& points, bool fromPosition)
+{
+    const qsizetype first = fromPosition ? 0 : 1;
+    if (points.size() < first + 3)
+        return;
+    QPainterPath path(fromPosition ? FState.Position : points[0]);
+    for (qsizetype i = first; i + 2 < points.size(); i += 3)
+        path.cubicTo(points[i], points[i + 1], points[i + 2]);
+    Prepare(false);
+    FPainter.drawPath(path);
+    if (fromPosition)
+        FState.Position = path.currentPosition();
+}
+
 void TGdiCanvas::PolyPolygon(const QList<QPolygonF>& polygons)
 {
     QPainterPath path;

@@ -81,6 +81,9 @@ public:
     void Ellipse(const QRectF& box);
     void Polygon(const QPolygonF& points);
     void Polyline(const QPolygonF& points);
+    /// Cubic Bézier curves: a start point and three points a curve, or, from the current
+    /// position, three points a curve, which then moves the position to the last point.
+    void PolyBezier(const QPolygonF& points, bool fromPosition);
     void PolyPolygon(const QList<QPolygonF>& polygons);
     /// Text at a point, aligned by the text alignment; with update-position alignment the
     /// current position is used and advanced.
