@@ -16,9 +16,9 @@ const TCodecRegistry& TCodecRegistry::Standard()
     // Immutable and stateless: one table for the process, like the file-type lists.
     static const TCodecRegistry registry = [] {
         std::vector<std::unique_ptr<TImageCodec>> codecs;
-        codecs.push_back(std::make_unique<TBmpCodec>());
         for (auto& codec : MakeQtImageCodecs())
             codecs.push_back(std::move(codec));
+        codecs.push_back(std::make_unique<TBmpCodec>());
         codecs.push_back(std::make_unique<TPcxCodec>());
         codecs.push_back(std::make_unique<TMetafileCodec>(TMetafileCodec::TKind::Emf));
         codecs.push_back(std::make_unique<TMetafileCodec>(TMetafileCodec::TKind::Wmf));
