@@ -117,6 +117,10 @@ private slots:
         QTest::newRow("32-bit with alpha")
             << Tga(2, 32, 0x28, Bgr({clear, half, Red}, true) + Bgr(Bottom, true) /* alpha 255 */)
             << Expected({clear, half, Red}, Bottom, QImage::Format_ARGB32);
+        QTest::newRow("32-bit, alpha declared but all zero")
+            << Tga(2, 32, 0x28, Bgr({qRgba(255, 0, 0, 0), qRgba(0, 255, 0, 0), qRgba(0, 0, 255, 0)}, true)
+                                    + Bgr({qRgba(255, 255, 255, 0), qRgba(0, 0, 0, 0), qRgba(255, 255, 0, 0)}, true))
+            << picture;
         QTest::newRow("colour-mapped") << Tga(1, 8, 0x20, "\x02\x03\x04\x05\x06\x07", 3, 2, Bgr(Top + Bottom), 2, 24)
                                        << picture;
         QTest::newRow("grey, RLE") << Tga(11, 8, 0x20, QByteArray::fromHex("82ff" "0200407f")) << [] {

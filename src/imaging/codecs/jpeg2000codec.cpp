@@ -32,24 +32,28 @@ bool IsCodestream(QByteArrayView head)
 // OpenJPEG's messages, kept for our error text instead of going to stderr.
 struct TMessages {
     QString Error;
-    static void OnError(const char* text, void* data)
+    QString Warning; ///< the reason given when a failure comes without an error message
+
+    static void Keep(QString& slot, const char* text)
     {
-        auto* self = static_cast<TMessages*>(data);
-        if (self->Error.isEmpty())
-            self->Error = QString::fromUtf8(text).trimmed();
+        if (slot.isEmpty())
+            slot = QString::fromUtf8(text).trimmed();
     }
+    static void OnError(const char* text, void* data) { Keep(static_cast<TMessages*>(data)->Error, text); }
+    static void OnWarning(const char* text, void* data) { Keep(static_cast<TMessages*>(data)->Warning, text); }
     static void Ignore(const char*, void*) {}
 
     void Attach(opj_codec_t* codec)
     {
         opj_set_error_handler(codec, OnError, this);
-        opj_set_warning_handler(codec, Ignore, this);
+        opj_set_warning_handler(codec, OnWarning, this);
         opj_set_info_handler(codec, Ignore, this);
     }
     TImageStatus Failed(const QString& what) const
     {
-        return TImageStatus::Failed(Error.isEmpty() ? QStringLiteral("The JPEG 2000 picture %1.").arg(what)
-                                                    : QStringLiteral("The JPEG 2000 picture %1: %2").arg(what, Error));
+        const QString reason = Error.isEmpty() ? Warning : Error;
+        return TImageStatus::Failed(reason.isEmpty() ? QStringLiteral("The JPEG 2000 picture %1.").arg(what)
+                                                     : QStringLiteral("The JPEG 2000 picture %1: %2").arg(what, reason));
     }
 };
 

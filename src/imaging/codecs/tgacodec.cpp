@@ -196,6 +196,17 @@ TImageStatus DecodePixels(const TTgaHeader& header, TByteReader& reader, const T
     return TImageStatus::Ok();
 }
 
+bool NoPixelShows(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(pixels[x]) != 0)
+                return false;
+    }
+    return true;
+}
+
 void FillParams(const TTgaHeader& header, TIOParams& params)
 {
     params.Format = QStringLiteral("TGA");
@@ -292,6 +303,12 @@ TImageStatus TTgaCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
         image = image.convertToFormat(QImage::Format_Grayscale8);
 
     FillParams(header, picture.Params);
+    // Many writers declare alpha bits and leave them all zero; such a picture is opaque, not
+    // invisible.
+    if (header.HasAlpha() && NoPixelShows(image)) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+        picture.Params.HasAlpha = false;
+    }
     picture.Image = std::move(image);
     progress.Step(100);
     return TImageStatus::Ok();
