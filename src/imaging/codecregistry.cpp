@@ -1,8 +1,13 @@
 #include "imaging/codecregistry.h"
 
+#include "imaging/codecs/bmpcodec.h"
+#include "imaging/codecs/jpeg2000codec.h"
 #include "imaging/codecs/jpegcodec.h"
+#include "imaging/codecs/metafilecodec.h"
+#include "imaging/codecs/pcxcodec.h"
 #include "imaging/codecs/pngcodec.h"
 #include "imaging/codecs/qtimagecodec.h"
+#include "imaging/codecs/tgacodec.h"
 
 namespace orv {
 
@@ -17,6 +22,13 @@ const TCodecRegistry& TCodecRegistry::Standard()
         codecs.push_back(std::make_unique<TPngCodec>());
         for (auto& codec : MakeQtImageCodecs())
             codecs.push_back(std::move(codec));
+        codecs.push_back(std::make_unique<TBmpCodec>());
+        codecs.push_back(std::make_unique<TPcxCodec>());
+        codecs.push_back(std::make_unique<TMetafileCodec>(TMetafileCodec::TKind::Emf));
+        codecs.push_back(std::make_unique<TMetafileCodec>(TMetafileCodec::TKind::Wmf));
+        codecs.push_back(std::make_unique<TJpeg2000Codec>());
+        // No signature: its sniff is a plausibility test, so every other format goes first.
+        codecs.push_back(std::make_unique<TTgaCodec>());
         return TCodecRegistry(std::move(codecs));
     }();
     return registry;

@@ -108,10 +108,6 @@ std::vector<std::unique_ptr<TImageCodec>> MakeQtImageCodecs()
 {
     std::vector<std::unique_ptr<TImageCodec>> codecs;
     codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
-        QStringLiteral("BMP"), "bmp", {".bmp", ".dib", ".rle"},
-        {{".bmp", "bmp"}, {".dib", "bmp"}, {".rle", "bmp"}},
-        [](const QByteArray& head) { return head.startsWith("BM"); }}));
-    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
         QStringLiteral("ICO"), "ico", {".ico"}, {},
         [](const QByteArray& head) { return StartsWithBytes(head, "\0\0\1\0", 4); }}));
     codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{

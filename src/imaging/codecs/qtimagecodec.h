@@ -8,8 +8,8 @@
 
 namespace orv {
 
-/// A format that Qt's own image I/O reads (and writes) faithfully: BMP/DIB/RLE, ICO, CUR and
-/// PBM/PGM/PPM.
+/// A format that Qt's own image I/O reads (and writes) faithfully: ICO, CUR and PBM/PGM/PPM,
+/// and BMP behind our own checks (TBmpCodec).
 class TQtImageCodec : public TImageCodec {
 public:
     struct TSpec {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "imaging/imagestatus.h"
+
+#include <QByteArray>
+#include <QImage>
+
+namespace orv {
+
+// Device-independent bitmaps: the BMP file format and the DIBs that metafiles embed.
+
+/// The layout that a BMP file's headers declare.
+struct TBmpLayout {
+    int Width = 0;
+    int Height = 0;        ///< rows, whichever way they are stored
+    int BitsPerPixel = 0;
+    bool HasAlpha = false; ///< 32-bit with an alpha mask
+};
+
+/// Checks a whole BMP file before Qt decodes it: sane dimensions, and pixel data that the file
+/// really holds (offset + stride x height for plain bitmaps, a complete stream that stays
+/// inside the picture for RLE4/RLE8). Qt's reader would show a truncated file's missing rows as
+/// garbage and call it a success.
+TImageStatus CheckBmpFile(QByteArrayView file, TBmpLayout& layout);
+
+/// Decodes a BMP file that CheckBmpFile() accepts.
+TImageStatus DecodeBmpFile(const QByteArray& file, QImage& image);
+
+/// A BMP file around a DIB's header (with its colour table) and its pixel bits.
+QByteArray BmpFileFromDib(QByteArrayView header, QByteArrayView bits);
+
+/// A DIB of a picture as 24-bit bottom-up BI_RGB: the BITMAPINFOHEADER and the bits.
+struct TDib {
+    QByteArray Header;
+    QByteArray Bits;
+};
+TDib EncodeDib(const QImage& image);
+
+} // namespace orv
