@@ -34,6 +34,7 @@ void TWebCollector::Start()
     FDownloader = new TDownloadThread(FSettings, true, FSpider, FProxy);
     for (TWebWorker* worker : {static_cast<TWebWorker*>(FSpider), static_cast<TWebWorker*>(FDownloader)}) {
         worker->SetView(this);
+        worker->SetPaused(FPaused);
         worker->SetPriority(QThread::LowPriority);
         connect(worker, &QThread::finished, this, &TWebCollector::WorkerEnded, Qt::QueuedConnection);
     }
@@ -44,6 +45,7 @@ void TWebCollector::Start()
 
 void TWebCollector::SetPaused(bool paused)
 {
+    FPaused = paused;
     if (FSpider)
         FSpider->SetPaused(paused);
     if (FDownloader)

@@ -36,6 +36,7 @@ public:
 
     /// Queues the start address and starts both workers at the lower priority.
     void Start();
+    /// Also before Start(): the workers then begin paused.
     void SetPaused(bool paused);
     /// Asks both workers to stop; Finished() follows once both have ended.
     void Stop();
@@ -79,6 +80,7 @@ private:
     QList<TSavedPicture> FSaved;
     int FBusy = 0;
     bool FDownloadFinished = false;
+    bool FPaused = false;
     bool FFinishedSent = false;
 };
 

@@ -39,6 +39,7 @@ http {
     default_type application/octet-stream;
     server {
         listen 127.0.0.1:@PORT@;
+        listen 127.2.0.1:@PORT@;
         server_name _;
         root @ROOT@;
 @DIRECTIVES@

@@ -1,11 +1,13 @@
 #include "testsite.h"
 
 #include "nginxserver.h"
+#include "web/webcollector.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 
 namespace orv {
 
@@ -64,6 +66,7 @@ QString TestSiteDirectives()
                           .arg(i < 5 ? QStringLiteral("/s%1").arg(i + 1) : QStringLiteral("/redirected.html"));
     directives += QStringLiteral(R"(
 location = /toother { return 302 http://localhost:$server_port/other.html; }
+location = /tosamesite { return 302 http://127.2.0.1:$server_port/a/one.html; }
 location /private/ { auth_basic "Orvella Test"; auth_basic_user_file @DIR@/htpasswd; }
 location = /cookie/set.html { add_header Set-Cookie "orvtoken=granted; Path=/"; }
 location = /cookie/need.html { if ($cookie_orvtoken != "granted") { return 403; } }
@@ -129,6 +132,22 @@ bool WriteTestSite(const TNginxServer& server)
     picture(QStringLiteral("/sizes/exact.jpg"), Padded(jpg, 10240));
     picture(QStringLiteral("/sizes/large.jpg"), Padded(jpg, 30000));
     return ok;
+}
+
+QStringList SavedImagePaths(const TWebCollector& collector)
+{
+    QStringList paths;
+    for (const TWebCollector::TSavedPicture& picture : collector.Saved()) {
+        const QUrl url(picture.ImageUrl);
+        paths << (url.host() == QLatin1String("127.0.0.1") ? url.path() : url.host() + url.path());
+    }
+    paths.sort();
+    return paths;
+}
+
+bool WriteTestPage(const TNginxServer& server, const QString& path, const QString& body)
+{
+    return WriteFile(server.Root() + path, Page(body));
 }
 
 } // namespace orv
