@@ -26,7 +26,7 @@ struct THtmlElementInfo {
 class THtmlDocument {
 public:
     static constexpr qsizetype MaxBytes = 4 * 1024 * 1024;
-    static constexpr qsizetype MaxTags = 400000;
+    static constexpr qsizetype MaxTags = 200000;
     static constexpr qsizetype MaxDepth = 2000;
 
     explicit THtmlDocument(const QByteArray& html);
