@@ -4,37 +4,54 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <unordered_set>
 #include <vector>
 
 namespace orv {
 
-// Every allocation of the parser is tracked, so the whole tree is freed in one flat pass instead of
-// gumbo's recursive one.
+// The parser allocates from an arena that is dropped whole: no per-node frees, and none of
+// gumbo's recursive tree walk on destruction. Frees inside the parse are ignored; what they would
+// return is bounded by the input, which is bounded itself.
 struct THtmlDocument::TState {
-    std::unordered_set<void*> Blocks;
+    static constexpr size_t ChunkSize = 256 * 1024;
+    static constexpr size_t LargeBlock = 16 * 1024;
+
+    std::vector<void*> Chunks;
+    char* Next = nullptr;
+    size_t Left = 0;
     GumboOutput* Output = nullptr;
 
     ~TState()
     {
-        for (void* block : Blocks)
-            std::free(block);
+        for (void* chunk : Chunks)
+            std::free(chunk);
+    }
+
+    void* NewChunk(size_t size)
+    {
+        void* chunk = std::malloc(size);
+        if (!chunk)
+            std::abort();   // as the parser would on a failed allocation
+        Chunks.push_back(chunk);
+        return chunk;
     }
 
     static void* Allocate(void* userData, size_t size)
     {
-        void* block = std::malloc(size ? size : 1);
-        if (!block)
-            std::abort();
-        static_cast<TState*>(userData)->Blocks.insert(block);
+        TState& state = *static_cast<TState*>(userData);
+        size = (size + 15) & ~size_t(15);
+        if (size >= LargeBlock)
+            return state.NewChunk(size);
+        if (state.Left < size) {
+            state.Next = static_cast<char*>(state.NewChunk(ChunkSize));
+            state.Left = ChunkSize;
+        }
+        void* block = state.Next;
+        state.Next += size;
+        state.Left -= size;
         return block;
     }
 
-    static void Free(void* userData, void* block)
-    {
-        if (block && static_cast<TState*>(userData)->Blocks.erase(block))
-            std::free(block);
-    }
+    static void Free(void*, void*) {}
 };
 
 namespace {
