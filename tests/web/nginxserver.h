@@ -28,7 +28,8 @@ public:
     QString OtherSiteUrl() const;
     QString ErrorText() const { return FError; }
 
-    /// One line per request so far: "METHOD URI STATUS", in order.
+    /// One line per request so far: "METHOD URI STATUS", in order. nginx writes a line after it
+    /// has answered, so a client may see the answer before the line.
     QStringList Requests() const;
 
 private:

@@ -91,7 +91,8 @@ void TestDownloadThread::minimumSize()
         [&](TWWWSettings& site) { site.MinImgSize = minimum; });
     QVERIFY(collector);
     QCOMPARE(SavedImagePaths(*collector), kept);
-    QCOMPARE(FServer.Requests().filter(QRegularExpression(QStringLiteral("^HEAD /sizes/"))).size() - headsBefore, heads);
+    // nginx logs a request after answering it.
+    QTRY_COMPARE(FServer.Requests().filter(QRegularExpression(QStringLiteral("^HEAD /sizes/"))).size() - headsBefore, heads);
     QCOMPARE(QFileInfo(FFolder->filePath(QStringLiteral("large.jpg"))).size(), 30000);
     QVERIFY(collector->DownloadWasFinished());
 }

@@ -170,7 +170,8 @@ void TestHttpClient::headGivesLengthAndType()
     QCOMPARE(result.Outcome, THttpOutcome::Ok);
     QCOMPARE(client.ContentType(), QStringLiteral("image/jpeg"));
     QCOMPARE(client.ContentLength(), qint64(10240));
-    QVERIFY(FServer.Requests().last().startsWith(QLatin1String("HEAD /sizes/exact.jpg 200")));
+    // nginx logs a request after answering it.
+    QTRY_VERIFY(FServer.Requests().value(FServer.Requests().size() - 1).startsWith(QLatin1String("HEAD /sizes/exact.jpg 200")));
     // A GET afterwards is a GET again.
     QByteArray body;
     QCOMPARE(Fetch(client, QStringLiteral("/sizes/exact.jpg"), &body).Outcome, THttpOutcome::Ok);
