@@ -13,13 +13,14 @@ QString Folded(const QString& address)
 
 } // namespace
 
-template <typename Entry>
-std::optional<Entry> TCrawlState::TakeEntry(std::deque<Entry>& queue, quint64 id)
+template <typename Entry, typename Index>
+std::optional<Entry> TCrawlState::TakeEntry(std::deque<Entry>& queue, Index& queued, quint64 id)
 {
     for (auto it = queue.begin(); it != queue.end(); ++it)
         if (it->Id == id) {
             Entry entry = std::move(*it);
             queue.erase(it);
+            queued.remove(entry.URL);
             return entry;
         }
     return std::nullopt;
@@ -59,28 +60,22 @@ bool TCrawlState::IsPageVisited(const QString& address) const
 void TCrawlState::MarkPageVisited(const TPageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (const auto taken = TakeEntry(FPages, entry.Id)) {
-        FQueuedPages.remove(taken->URL);
+    if (const auto taken = TakeEntry(FPages, FQueuedPages, entry.Id))
         FVisitedPages.insert(Folded(taken->URL));
-    }
 }
 
 void TCrawlState::MarkPageFailed(const TPageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (const auto taken = TakeEntry(FPages, entry.Id)) {
-        FQueuedPages.remove(taken->URL);
+    if (const auto taken = TakeEntry(FPages, FQueuedPages, entry.Id))
         FFailed.insert(Folded(taken->URL));
-    }
 }
 
 void TCrawlState::MovePageToImages(const TPageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (const auto taken = TakeEntry(FPages, entry.Id)) {
-        FQueuedPages.remove(taken->URL);
+    if (const auto taken = TakeEntry(FPages, FQueuedPages, entry.Id))
         AddImageLocked(taken->URL, taken->Referrer, QString());
-    }
 }
 
 bool TCrawlState::IsFailed(const QString& address) const
@@ -122,17 +117,15 @@ bool TCrawlState::IsImageDone(const QString& address, bool purge)
     QMutexLocker locker(&FLock);
     if (!FDoneImageAddresses.contains(address))
         return false;
-    if (purge && FQueuedImages.remove(address)) {
+    if (purge && FQueuedImages.remove(address))
         std::erase_if(FImages, [&](const TImageEntry& entry) { return entry.URL == address; });
-    }
     return true;
 }
 
 void TCrawlState::MarkImageDone(const TImageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (auto taken = TakeEntry(FImages, entry.Id)) {
-        FQueuedImages.remove(taken->URL);
+    if (auto taken = TakeEntry(FImages, FQueuedImages, entry.Id)) {
         if (!FDoneImageAddresses.contains(taken->URL)) {
             FDoneImageAddresses.insert(taken->URL);
             FDoneImages.append(std::move(*taken));
@@ -143,10 +136,8 @@ void TCrawlState::MarkImageDone(const TImageEntry& entry)
 void TCrawlState::MarkImageFailed(const TImageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (const auto taken = TakeEntry(FImages, entry.Id)) {
-        FQueuedImages.remove(taken->URL);
+    if (const auto taken = TakeEntry(FImages, FQueuedImages, entry.Id))
         FFailed.insert(Folded(taken->URL));
-    }
 }
 
 void TCrawlState::AddFailedAddress(const QString& address)

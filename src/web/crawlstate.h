@@ -70,8 +70,9 @@ public:
 private:
     // Lock must be held.
     void AddImageLocked(const QString& address, const QString& pageAddress, const QString& linkAddress);
-    template <typename Entry>
-    static std::optional<Entry> TakeEntry(std::deque<Entry>& queue, quint64 id);
+    // Takes the entry out of its queue and out of the queue's index of addresses.
+    template <typename Entry, typename Index>
+    static std::optional<Entry> TakeEntry(std::deque<Entry>& queue, Index& queued, quint64 id);
 
     mutable QMutex FLock;
     quint64 FNextId = 1;

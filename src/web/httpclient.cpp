@@ -1,6 +1,7 @@
 #include "web/httpclient.h"
 
 #include "web/proxysettings.h"
+#include "web/weblog.h"
 #include "web/webaddress.h"
 #include "web/wwwsettings.h"
 
@@ -204,6 +205,8 @@ THttpResult THttpClient::Perform(const QString& address, QIODevice* out)
     FContentLength = length;
     if (effective)
         FEffectiveURL = QString::fromUtf8(effective);
+    qCDebug(lcWeb) << (out ? "GET" : "HEAD") << url.toString(QUrl::RemoveUserInfo) << FResponseCode
+                   << curl_easy_strerror(code) << (stopped ? "stopped" : "");
 
     if (stopped)
         return {THttpOutcome::OtherError, FResponseCode, QStringLiteral("The transfer was stopped.")};
