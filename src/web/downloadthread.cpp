@@ -120,13 +120,12 @@ TDownloadThread::TPassEnd TDownloadThread::DownloadPass()
 
 TDownloadThread::TPassEnd TDownloadThread::Download(const TImageEntry& entry)
 {
-    const QString fileName = UniqueFileName(LocalFilePath(FLocalFolder, URLFileName(entry.URL)));
-    QFile file(fileName);
-    // NewOnly: never write through a link or into a file that appeared meanwhile.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    QFile file;
+    if (!CreateUniqueFile(file, LocalFilePath(FLocalFolder, URLFileName(entry.URL)))) {
         FState->MarkImageFailed(entry);
         return TPassEnd::AfterDelay;
     }
+    const QString fileName = file.fileName();
     BusyBegin();
     FGetClient.SetReferrer(entry.PageUrl);
     const THttpResult result = FGetClient.Get(entry.URL, file);

@@ -120,6 +120,20 @@ QString TSpiderThread::VisitElement(const THtmlElementInfo& element, const QStri
     return pageRef.isEmpty() ? link : pageAddress;
 }
 
+bool TSpiderThread::OpenPageFile(QFile& file, const QString& path)
+{
+    // A page replaces an earlier page of its name, but never a picture the downloader saved,
+    // which may still be being written or shown.
+    if (FOwnFiles.contains(path)) {
+        file.setFileName(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    if (!CreateUniqueFile(file, path))
+        return false;
+    FOwnFiles.insert(file.fileName());
+    return true;
+}
+
 bool TSpiderThread::AskSiteCredentials()
 {
     const bool answer = AskCredentials([this](bool given) {
@@ -149,8 +163,8 @@ void TSpiderThread::Execute()
                 FState->MarkPageVisited(*entry);
             } else {
                 FCredentials.Host = HostOf(entry->URL);
-                QFile file(LocalFilePath(FLocalFolder, URLFileName(entry->URL)));
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                QFile file;
+                if (!OpenPageFile(file, LocalFilePath(FLocalFolder, URLFileName(entry->URL)))) {
                     FState->MarkPageFailed(*entry);
                 } else {
                     BusyBegin();

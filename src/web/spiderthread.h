@@ -3,6 +3,10 @@
 #include "web/httpclient.h"
 #include "web/webworker.h"
 
+#include <QSet>
+
+class QFile;
+
 namespace orv {
 
 class THtmlDocument;
@@ -40,10 +44,12 @@ private:
     void OfferImage(const QString& address, const QString& base, const QString& link);
     void OfferPage(const QString& address, const QString& base, int hops);
     bool AskSiteCredentials();
+    bool OpenPageFile(QFile& file, const QString& path);
 
     THttpClient FClient;
     QString FPageMask;
     QString FImageMask;
+    QSet<QString> FOwnFiles;   // the page files this crawler wrote
 };
 
 } // namespace orv

@@ -297,6 +297,19 @@ QString LocalFilePath(const QString& folder, const QString& name)
     return AppendToPath(folder, SafeFileName(name));
 }
 
+bool CreateUniqueFile(QFile& file, const QString& path)
+{
+    // Another worker may take a free name between the look and the open: then look again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.setFileName(UniqueFileName(path));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (!file.exists())
+            return false;
+    }
+    return false;
+}
+
 QString TempFolder()
 {
     static QMutex mutex;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 namespace orv {
 
 // Address routines of the web workers and dialogs. Pure functions of their arguments, safe in any
@@ -65,6 +67,11 @@ QString SafeFileName(const QString& name);
 
 /// folder + SafeFileName(name); always a direct child of folder.
 QString LocalFilePath(const QString& folder, const QString& name);
+
+/// Creates a new file for writing at path, or at the next free numbered name beside it
+/// (UniqueFileName), never opening a file that exists or appears meanwhile. False when no file
+/// could be made.
+bool CreateUniqueFile(QFile& file, const QString& path);
 
 /// The program's private folder for temporary files (mode 0700, owned by the user), under the
 /// user's cache folder. Made on the first call and the same for the rest of the run. Raises

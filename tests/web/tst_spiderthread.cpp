@@ -46,6 +46,7 @@ private slots:
     void siteCookieLinesAreSent();
     void redirectedStart_data();
     void redirectedStart();
+    void pageNeverReplacesAPictureFile();
     void pauseHoldsTheWorkers();
     void stopEndsAStalledDownload();
     void hugePageIsCutNotLoaded();
@@ -268,6 +269,23 @@ void TestSpiderThread::redirectedStart()
     TWebCollector* collector = Collector(site);
     RUN_CRAWL(collector);
     QCOMPARE(SavedImagePaths(*collector), pictures);
+}
+
+void TestSpiderThread::pageNeverReplacesAPictureFile()
+{
+    QFile picture(FFolder->filePath(QStringLiteral("one.html")));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write("saved before");
+    picture.close();
+    TWWWSettings site = Site(QStringLiteral("/a/one.html"));
+    site.CheckEntireWebSite = false;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QCOMPARE(picture.readAll(), QByteArray("saved before"));
+    QFile page(FFolder->filePath(QStringLiteral("one(2).html")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY(page.readAll().contains("b/two.html"));
 }
 
 void TestSpiderThread::pauseHoldsTheWorkers()
