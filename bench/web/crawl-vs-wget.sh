@@ -5,6 +5,7 @@
 # a configuration in a temporary folder, on loopback ports.
 #
 #   bench/web/crawl-vs-wget.sh [path/to/orvgrab]      (default: build/src/app/orvgrab)
+#   REPEAT=5 bench/web/crawl-vs-wget.sh               (runs per tool and site; the median counts)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,22 +89,35 @@ done
 
 now() { date +%s.%N; }
 pictures() { find "$1" -type f \( -iname '*.png' -o -iname '*.gif' -o -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.jpe' \) | wc -l; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# Wall time of one crawl into a fresh folder; the folder is left for counting.
+timed() {
+    local dir=$1; shift
+    rm -rf "$dir"
+    local start end
+    start=$(now)
+    "$@" > /dev/null || true
+    end=$(now)
+    awk "BEGIN { print $end - $start }"
+}
+
+# Each tool crawls each site $repeat times, alternating; the medians are compared.
+repeat=${REPEAT:-3}
 run_site() {
     local name=$1 url=$2
     local wget_dir=$work/out-wget-$name orv_dir=$work/out-orv-$name
-    local start end wget_time orv_time
-    start=$(now)
-    wget -q -r -l 5 -np -A png,gif,jpg,jpeg -P "$wget_dir" "$url" || true
-    end=$(now)
-    wget_time=$(awk "BEGIN { print $end - $start }")
-    start=$(now)
-    "$orvgrab" -q "$url" -o "$orv_dir" > /dev/null
-    end=$(now)
-    orv_time=$(awk "BEGIN { print $end - $start }")
-    printf '%-8s wget %6.2f s %5d pictures | orvgrab %6.2f s %5d pictures | time orvgrab/wget %.2f\n' \
+    local wget_times=() orv_times=()
+    for _ in $(seq 1 "$repeat"); do
+        wget_times+=("$(timed "$wget_dir" wget -q -r -l 5 -np -A png,gif,jpg,jpeg -P "$wget_dir" "$url")")
+        orv_times+=("$(timed "$orv_dir" "$orvgrab" -q "$url" -o "$orv_dir")")
+    done
+    local wget_time orv_time
+    wget_time=$(printf '%s\n' "${wget_times[@]}" | median)
+    orv_time=$(printf '%s\n' "${orv_times[@]}" | median)
+    printf '%-8s wget %6.2f s %5d pictures | orvgrab %6.2f s %5d pictures | time orvgrab/wget %.2f  (median of %d)\n' \
         "$name" "$wget_time" "$(pictures "$wget_dir")" "$orv_time" "$(pictures "$orv_dir")" \
-        "$(awk "BEGIN { print $orv_time / $wget_time }")"
+        "$(awk "BEGIN { print $orv_time / $wget_time }")" "$repeat"
 }
 
 run_site docs "http://127.0.0.1:$docs_port/index.html"

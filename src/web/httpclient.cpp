@@ -159,7 +159,7 @@ THttpResult THttpClient::Perform(const QString& address, QIODevice* out)
 {
     FOut = out;
     FBodyBytes = 0;
-    FRefusedBody = FTooLarge = FWriteFailed = false;
+    FRefusedBody = FTooLarge = FWriteFailed = FBodyChecked = FBodyDeclined = false;
     FChallenges.clear();
     FResponseCode = 0;
     FContentType.clear();
@@ -214,6 +214,8 @@ THttpResult THttpClient::Perform(const QString& address, QIODevice* out)
         return {THttpOutcome::OtherError, FResponseCode, QStringLiteral("The answer is too large.")};
     if (FWriteFailed)
         return {THttpOutcome::OtherError, FResponseCode, QStringLiteral("The answer could not be written.")};
+    if (FBodyDeclined)
+        return {THttpOutcome::Ok, FResponseCode, QString()};
     if (FRefusedBody || (code == CURLE_OK && FResponseCode >= 300)) {
         if (FResponseCode == 401 && FAuthorization) {
             const auto basic = std::find_if(FChallenges.cbegin(), FChallenges.cend(), [](const TChallenge& c) {
@@ -277,6 +279,13 @@ size_t THttpClient::OnWrite(const char* data, size_t length)
     }
     if (status >= 300 || !FOut)
         return length;
+    if (!FBodyChecked) {
+        FBodyChecked = true;
+        if (FBodyCheck && !FBodyCheck(FContentType)) {
+            FBodyDeclined = true;
+            return 0;
+        }
+    }
     if (FBodyBytes + qint64(length) > FMaxBodySize) {
         FTooLarge = true;
         return 0;

@@ -56,6 +56,11 @@ public:
     void SetReferrer(const QString& referrer);
     void SetProgressCallback(TProgressCallback callback) { FProgress = std::move(callback); }
     void SetAuthorizationCallback(TAuthorizationCallback callback) { FAuthorization = std::move(callback); }
+    /// Asked once, when the final answer's body begins, with its content type; false ends the
+    /// transfer there and the request counts as done (BodyDeclined() tells).
+    using TBodyCheck = std::function<bool(const QString& contentType)>;
+    void SetBodyCheck(TBodyCheck check) { FBodyCheck = std::move(check); }
+
     /// Bodies longer than this end the request with an error, so a hostile server cannot fill
     /// the disk. 512 MB unless set.
     void SetMaxBodySize(qint64 bytes) { FMaxBodySize = bytes; }
@@ -73,6 +78,8 @@ public:
     qint64 ContentLength() const { return FContentLength; }
     /// The address finally fetched, after redirects.
     QString EffectiveURL() const { return FEffectiveURL; }
+    /// The body check turned the body down; nothing of it was written.
+    bool BodyDeclined() const { return FBodyDeclined; }
 
 private:
     struct TChallenge {
@@ -93,6 +100,7 @@ private:
     QList<QByteArray> FCustomHeaders;
     TProgressCallback FProgress;
     TAuthorizationCallback FAuthorization;
+    TBodyCheck FBodyCheck;
     qint64 FMaxBodySize = 512LL * 1024 * 1024;
 
     // Per request.
@@ -101,6 +109,8 @@ private:
     bool FRefusedBody = false;
     bool FTooLarge = false;
     bool FWriteFailed = false;
+    bool FBodyChecked = false;
+    bool FBodyDeclined = false;
     QList<TChallenge> FChallenges;
     int FResponseCode = 0;
     QString FContentType;

@@ -32,6 +32,9 @@ TSpiderThread::TSpiderThread(const TWWWSettings& settings, bool createSuspended,
     if (FSettings.CheckEntireWebSite)
         FSettings.SameWebSite = true;
     ConfigureClient(FClient);
+    // A page that turns out to be a picture goes to the downloader, which fetches it in any case:
+    // its body is not needed here.
+    FClient.SetBodyCheck([](const QString& contentType) { return !StartsWithNoCase(contentType, "image"); });
 }
 
 bool TSpiderThread::AcceptPage(const QString& address, const QString& referrer, int hops) const
@@ -179,8 +182,12 @@ void TSpiderThread::Execute()
                         if (firstAddress.isEmpty())
                             firstAddress = base;
                         const QString type = FClient.ContentType();
-                        if (StartsWithNoCase(type, "image"))
+                        if (StartsWithNoCase(type, "image")) {
                             FState->MovePageToImages(*entry);
+                            // Nothing was written: leave the name to the downloader.
+                            if (FClient.BodyDeclined() && file.remove())
+                                FOwnFiles.remove(file.fileName());
+                        }
                         else if (FSettings.SameWebSite && !SameSite(entry->URL, firstAddress)
                                  && !SameSite(entry->URL, base))
                             FState->MarkPageVisited(*entry);

@@ -30,6 +30,8 @@ private slots:
     void siteCookieLinesAreSent();
     void headGivesLengthAndType();
     void oversizedBodyIsRefused();
+    void bodyCheckDeclinesByType_data();
+    void bodyCheckDeclinesByType();
     void stopEndsStalledTransfer();
 
 private:
@@ -185,6 +187,30 @@ void TestHttpClient::oversizedBodyIsRefused()
     QByteArray body;
     QCOMPARE(Fetch(client, QStringLiteral("/sizes/large.jpg"), &body).Outcome, THttpOutcome::OtherError);
     QVERIFY(body.size() <= 5000);
+}
+
+void TestHttpClient::bodyCheckDeclinesByType_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("declined");
+    QTest::newRow("picture") << "/sizes/large.jpg" << true;
+    QTest::newRow("page") << "/a/one.html" << false;
+}
+
+void TestHttpClient::bodyCheckDeclinesByType()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, declined);
+    THttpClient client;
+    client.SetBodyCheck([](const QString& type) { return !type.startsWith(QLatin1String("image")); });
+    QByteArray body;
+    QCOMPARE(Fetch(client, path, &body).Outcome, THttpOutcome::Ok);
+    QCOMPARE(client.BodyDeclined(), declined);
+    QCOMPARE(body.isEmpty(), declined);
+    // The next request goes on as usual.
+    QCOMPARE(Fetch(client, QStringLiteral("/a/one.html"), &body).Outcome, THttpOutcome::Ok);
+    QVERIFY(!client.BodyDeclined());
+    QVERIFY(!body.isEmpty());
 }
 
 void TestHttpClient::stopEndsStalledTransfer()
