@@ -61,6 +61,8 @@ private slots:
 private:
     QString FileText() const;
     void WriteFileText(const QByteArray& text);
+    /// Site "A" as read from a file holding the given lines of its section.
+    TWWWSettings ReadSection(const QByteArray& lines);
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TDataProtector> FProtector;
@@ -86,6 +88,14 @@ void TestSiteFile::WriteFileText(const QByteArray& text)
     QFile file(FFile->Path());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
+}
+
+TWWWSettings TestSiteFile::ReadSection(const QByteArray& lines)
+{
+    WriteFileText("[SITE_A]\n" + lines);
+    TWWWSettings read;
+    FFile->ReadSite(QStringLiteral("A"), read);
+    return read;
 }
 
 void TestSiteFile::emptyFileGivesNoSites()
@@ -146,10 +156,7 @@ void TestSiteFile::passwordIsNeverStoredInTheClear()
 
 void TestSiteFile::forgottenPasswordReadsEmpty()
 {
-    WriteFileText("[SITE_Old]\nPASSWORD=secret\nREMEMBER_PASSWORD=False\n");
-    TWWWSettings read;
-    FFile->ReadSite(QStringLiteral("Old"), read);
-    QVERIFY(read.Password.isEmpty());
+    QVERIFY(ReadSection("PASSWORD=secret\nREMEMBER_PASSWORD=False\n").Password.isEmpty());
 }
 
 void TestSiteFile::olderPasswordForms_data()
@@ -164,10 +171,7 @@ void TestSiteFile::olderPasswordForms()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QString, password);
-    WriteFileText("[SITE_Old]\nREMEMBER_PASSWORD=True\nPASSWORD=" + stored + "\n");
-    TWWWSettings read;
-    FFile->ReadSite(QStringLiteral("Old"), read);
-    QCOMPARE(read.Password, password);
+    QCOMPARE(ReadSection("REMEMBER_PASSWORD=True\nPASSWORD=" + stored + "\n").Password, password);
 }
 
 void TestSiteFile::booleanForms_data()
@@ -184,18 +188,13 @@ void TestSiteFile::booleanForms()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, value);
-    WriteFileText("[SITE_A]\nSAME_WEB_SITE=" + text + "\n");
-    TWWWSettings read;
-    FFile->ReadSite(QStringLiteral("A"), read);
-    QCOMPARE(read.SameWebSite, value);
+    QCOMPARE(ReadSection("SAME_WEB_SITE=" + text + "\n").SameWebSite, value);
 }
 
 void TestSiteFile::badBooleanIsAnError()
 {
-    WriteFileText("[SITE_A]\nUSE_BASIC_AUTH=maybe\n");
-    TWWWSettings read;
     try {
-        FFile->ReadSite(QStringLiteral("A"), read);
+        ReadSection("USE_BASIC_AUTH=maybe\n");
         QFAIL("no error raised");
     } catch (const TWebError& error) {
         QCOMPARE(error.Message(), QStringLiteral("'maybe' is not a valid boolean value"));
@@ -204,9 +203,7 @@ void TestSiteFile::badBooleanIsAnError()
 
 void TestSiteFile::badIntegerReadsDefault()
 {
-    WriteFileText("[SITE_A]\nMAX_HOP_COUNT=many\nMIN_IMG_SIZE=7\n");
-    TWWWSettings read;
-    FFile->ReadSite(QStringLiteral("A"), read);
+    const TWWWSettings read = ReadSection("MAX_HOP_COUNT=many\nMIN_IMG_SIZE=7\n");
     QCOMPARE(read.MaxHopCount, 0);
     QCOMPARE(read.MinImgSize, 7);
 }

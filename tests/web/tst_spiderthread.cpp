@@ -36,8 +36,8 @@ private slots:
     void hopLimit();
     void sameSiteRule_data();
     void sameSiteRule();
-    void pageMask();
-    void imageMask();
+    void masks_data();
+    void masks();
     void standardTypeFilterSkipsBitmaps();
     void linksOfThePageAreRecorded();
     void credentialsAskedOnceThenCached();
@@ -152,27 +152,31 @@ void TestSpiderThread::sameSiteRule()
     QVERIFY(SavedImagePaths(*collector).contains(QStringLiteral("/pics/abs.png")));
 }
 
-void TestSpiderThread::pageMask()
+void TestSpiderThread::masks_data()
 {
-    TWWWSettings site = Site(QStringLiteral("/index.html"));
-    site.PageMask = QStringLiteral("*/A/ONE.html");
-    TWebCollector* collector = Collector(site);
-    RUN_CRAWL(collector);
-    QCOMPARE(SavedImagePaths(*collector),
-             Sorted(StartPagePictures + QStringList{"/a/sample.jpg", "/pics/one.png"}));
-}
-
-void TestSpiderThread::imageMask()
-{
-    TWWWSettings site = Site(QStringLiteral("/index.html"));
-    site.ImageMask = QStringLiteral("*.png");
-    TWebCollector* collector = Collector(site);
-    RUN_CRAWL(collector);
+    QTest::addColumn<QString>("pageMask");
+    QTest::addColumn<QString>("imageMask");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::newRow("page mask") << "*/A/ONE.html" << "*"
+                               << Sorted(StartPagePictures + QStringList{"/a/sample.jpg", "/pics/one.png"});
     // Linked pictures are fetched as pages too, and what a page fetch finds to be a picture is
     // queued as one without the picture rules.
-    QCOMPARE(SavedImagePaths(*collector),
-             Sorted({"/pics/abs.png", "/pics/big.jpg", "/pics/green.png", "/pics/one.png", "/pics/popup.jpg",
-                     "/pics/three.png", "/pics/two.png"}));
+    QTest::newRow("image mask") << "*" << "*.png"
+                                << QStringList{"/pics/abs.png", "/pics/big.jpg", "/pics/green.png", "/pics/one.png",
+                                               "/pics/popup.jpg", "/pics/three.png", "/pics/two.png"};
+}
+
+void TestSpiderThread::masks()
+{
+    QFETCH(QString, pageMask);
+    QFETCH(QString, imageMask);
+    QFETCH(QStringList, pictures);
+    TWWWSettings site = Site(QStringLiteral("/index.html"));
+    site.PageMask = pageMask;
+    site.ImageMask = imageMask;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QCOMPARE(SavedImagePaths(*collector), pictures);
 }
 
 void TestSpiderThread::standardTypeFilterSkipsBitmaps()
