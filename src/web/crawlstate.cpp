@@ -1,0 +1,156 @@
+#include "web/crawlstate.h"
+
+#include <QMutexLocker>
+
+namespace orv {
+
+namespace {
+
+QString Folded(const QString& address)
+{
+    return address.toCaseFolded();
+}
+
+} // namespace
+
+template <typename Entry, typename Index>
+std::optional<Entry> TCrawlState::TakeEntry(std::deque<Entry>& queue, Index& queued, quint64 id)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+        if (it->Id == id) {
+            Entry entry = std::move(*it);
+            queue.erase(it);
+            queued.remove(entry.URL);
+            return entry;
+        }
+    return std::nullopt;
+}
+
+std::optional<TPageEntry> TCrawlState::PeekPage() const
+{
+    QMutexLocker locker(&FLock);
+    if (FPages.empty())
+        return std::nullopt;
+    return FPages.front();
+}
+
+void TCrawlState::AddPage(const QString& address, const QString& referrer, int hops)
+{
+    QMutexLocker locker(&FLock);
+    const auto queued = FQueuedPages.constFind(address);
+    if (queued != FQueuedPages.cend()) {
+        for (TPageEntry& entry : FPages)
+            if (entry.Id == *queued) {
+                entry.Hops = qMin(entry.Hops, hops);
+                break;
+            }
+        return;
+    }
+    const quint64 id = FNextId++;
+    FPages.push_back({address, referrer, hops, id});
+    FQueuedPages.insert(address, id);
+}
+
+bool TCrawlState::IsPageVisited(const QString& address) const
+{
+    QMutexLocker locker(&FLock);
+    return FVisitedPages.contains(Folded(address));
+}
+
+void TCrawlState::MarkPageVisited(const TPageEntry& entry)
+{
+    QMutexLocker locker(&FLock);
+    if (const auto taken = TakeEntry(FPages, FQueuedPages, entry.Id))
+        FVisitedPages.insert(Folded(taken->URL));
+}
+
+void TCrawlState::MarkPageFailed(const TPageEntry& entry)
+{
+    QMutexLocker locker(&FLock);
+    if (const auto taken = TakeEntry(FPages, FQueuedPages, entry.Id))
+        FFailed.insert(Folded(taken->URL));
+}
+
+void TCrawlState::MovePageToImages(const TPageEntry& entry)
+{
+    QMutexLocker locker(&FLock);
+    if (const auto taken = TakeEntry(FPages, FQueuedPages, entry.Id))
+        AddImageLocked(taken->URL, taken->Referrer, QString());
+}
+
+bool TCrawlState::IsFailed(const QString& address) const
+{
+    QMutexLocker locker(&FLock);
+    return FFailed.contains(Folded(address));
+}
+
+std::optional<TImageEntry> TCrawlState::PeekImage() const
+{
+    QMutexLocker locker(&FLock);
+    if (FImages.empty())
+        return std::nullopt;
+    return FImages.front();
+}
+
+void TCrawlState::AddImage(const QString& address, const QString& pageAddress, const QString& linkAddress)
+{
+    QMutexLocker locker(&FLock);
+    AddImageLocked(address, pageAddress, linkAddress);
+}
+
+void TCrawlState::AddImageLocked(const QString& address, const QString& pageAddress, const QString& linkAddress)
+{
+    if (FQueuedImages.contains(address))
+        return;
+    FImages.push_back({address, pageAddress, linkAddress, FNextId++});
+    FQueuedImages.insert(address);
+}
+
+bool TCrawlState::IsImageKnown(const QString& address) const
+{
+    QMutexLocker locker(&FLock);
+    return FDoneImageAddresses.contains(address) || FQueuedImages.contains(address);
+}
+
+bool TCrawlState::IsImageDone(const QString& address, bool purge)
+{
+    QMutexLocker locker(&FLock);
+    if (!FDoneImageAddresses.contains(address))
+        return false;
+    if (purge && FQueuedImages.remove(address))
+        std::erase_if(FImages, [&](const TImageEntry& entry) { return entry.URL == address; });
+    return true;
+}
+
+void TCrawlState::MarkImageDone(const TImageEntry& entry)
+{
+    QMutexLocker locker(&FLock);
+    if (auto taken = TakeEntry(FImages, FQueuedImages, entry.Id)) {
+        if (!FDoneImageAddresses.contains(taken->URL)) {
+            FDoneImageAddresses.insert(taken->URL);
+            FDoneImages.append(std::move(*taken));
+        }
+    }
+}
+
+void TCrawlState::MarkImageFailed(const TImageEntry& entry)
+{
+    QMutexLocker locker(&FLock);
+    if (const auto taken = TakeEntry(FImages, FQueuedImages, entry.Id))
+        FFailed.insert(Folded(taken->URL));
+}
+
+void TCrawlState::AddFailedAddress(const QString& address)
+{
+    QMutexLocker locker(&FLock);
+    FFailed.insert(Folded(address));
+}
+
+TCrawlState::TCounts TCrawlState::Counts() const
+{
+    QMutexLocker locker(&FLock);
+    return {int(FPages.size()), int(FVisitedPages.size()), int(FImages.size()), int(FDoneImages.size()),
+            int(FFailed.size())};
+}
+
+} // namespace orv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "web/httpclient.h"
+#include "web/webworker.h"
+
+namespace orv {
+
+struct TImageEntry;
+
+/// The downloader of a web folder: takes the queued pictures, skips those the size and type rules
+/// reject, saves the others into the local folder under names of their own and reports each
+/// saved one to the host. Ends by itself when the picture queue is empty and the crawler has
+/// ended, or after Stop().
+class TDownloadThread : public TWebWorker {
+    Q_OBJECT
+
+public:
+    /// crawler is asked whether it still runs (not owned); resume it before this worker.
+    TDownloadThread(const TWWWSettings& settings, bool createSuspended, const TKsThread* crawler,
+                    const TProxySettings& proxy);
+
+protected:
+    void Execute() override;
+
+private:
+    /// How a pass ends: the next pass at once, after the pause wait and the delay, or no more.
+    enum class TPassEnd { Immediate, AfterDelay, Stopped, WorkDone };
+
+    TPassEnd DownloadPass();
+    TPassEnd Download(const TImageEntry& entry);
+    bool CrawlerRuns() const;
+    bool AskBothCredentials();
+
+    THttpClient FGetClient;
+    THttpClient FHeadClient;
+    const TKsThread* FCrawler;
+    qint64 FMinSize;
+};
+
+} // namespace orv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace orv {
+
+/// The elements whose references a crawl follows.
+enum class THtmlElement { Img, Body, Td, Th, Input, Frame, IFrame, A, Area };
+
+/// One such element with the attributes read from it (empty when absent).
+struct THtmlElementInfo {
+    THtmlElement Kind = THtmlElement::A;
+    QString Src;
+    QString Background;
+    QString HRef;
+    QString OnClick;
+};
+
+/// A parsed HTML page (HTML5 rules, so any bytes give a tree). Only the first MaxBytes, no more
+/// than MaxTags tags and no deeper than about MaxDepth open elements are parsed, so a hostile page
+/// costs bounded memory and time; the tree is freed without recursion.
+class THtmlDocument {
+public:
+    static constexpr qsizetype MaxBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxTags = 200000;
+    static constexpr qsizetype MaxDepth = 2000;
+
+    explicit THtmlDocument(const QByteArray& html);
+    ~THtmlDocument();
+    THtmlDocument(const THtmlDocument&) = delete;
+    THtmlDocument& operator=(const THtmlDocument&) = delete;
+
+    /// Answers the link that the element's children are inside of, given the one it is inside of.
+    using TVisitor = std::function<QString(const THtmlElementInfo& element, const QString& link)>;
+
+    /// Visits the listed elements in document order; every other node passes its link on.
+    void Walk(const TVisitor& visit) const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+} // namespace orv

@@ -1,0 +1,95 @@
+#include "web/webcollector.h"
+
+#include "web/crawlstate.h"
+#include "web/credentialcache.h"
+#include "web/downloadthread.h"
+#include "web/spiderthread.h"
+
+namespace orv {
+
+TWebCollector::TWebCollector(const TWWWSettings& settings, const TProxySettings& proxy, const QString& folder,
+                             TCredentialCache& credentials, QObject* parent)
+    : QObject(parent)
+    , FSettings(settings)
+    , FProxy(proxy)
+    , FFolder(folder)
+    , FCredentials(credentials)
+    , FState(std::make_shared<TCrawlState>())
+{
+}
+
+TWebCollector::~TWebCollector()
+{
+    Stop();
+    ReleaseWorker(FSpider);
+    ReleaseWorker(FDownloader);
+}
+
+void TWebCollector::Start()
+{
+    if (FSpider)
+        return;
+    FState->AddPage(FSettings.StartURL, QString(), 0);
+    FSpider = new TSpiderThread(FSettings, true, FProxy);
+    FDownloader = new TDownloadThread(FSettings, true, FSpider, FProxy);
+    for (TWebWorker* worker : {static_cast<TWebWorker*>(FSpider), static_cast<TWebWorker*>(FDownloader)}) {
+        worker->SetView(this);
+        worker->SetPaused(FPaused);
+        worker->SetPriority(QThread::LowPriority);
+        connect(worker, &QThread::finished, this, &TWebCollector::WorkerEnded, Qt::QueuedConnection);
+    }
+    // The crawler first: the downloader ends at once when it finds no crawler running.
+    FSpider->Resume();
+    FDownloader->Resume();
+}
+
+void TWebCollector::SetPaused(bool paused)
+{
+    FPaused = paused;
+    if (FSpider)
+        FSpider->SetPaused(paused);
+    if (FDownloader)
+        FDownloader->SetPaused(paused);
+}
+
+void TWebCollector::Stop()
+{
+    if (FSpider)
+        FSpider->Stop();
+    if (FDownloader)
+        FDownloader->Stop();
+}
+
+bool TWebCollector::IsFinished() const
+{
+    return FSpider && FSpider->isFinished() && FDownloader->isFinished();
+}
+
+void TWebCollector::WorkerEnded()
+{
+    if (IsFinished() && !FFinishedSent) {
+        FFinishedSent = true;
+        emit Finished();
+    }
+}
+
+bool TWebCollector::RequestCredentials(TAuthenticationInfo& record)
+{
+    return FCredentials.RequestCredentials(record);
+}
+
+void TWebCollector::SiteCredentialsChanged(const TWWWSettings& settings)
+{
+    FSettings.UseBasicAuth = settings.UseBasicAuth;
+    FSettings.UserName = settings.UserName;
+    FSettings.Password = settings.Password;
+}
+
+void TWebCollector::AddDownloadedPicture(const QString& fileName, const QString& imageUrl, const QString& pageUrl,
+                                         const QString& linkUrl)
+{
+    FSaved.append({fileName, imageUrl, pageUrl, linkUrl});
+    emit PictureSaved(FSaved.last());
+}
+
+} // namespace orv

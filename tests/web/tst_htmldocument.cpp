@@ -1,0 +1,113 @@
+#include "web/htmldocument.h"
+#include "web/spiderthread.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace orv;
+
+namespace {
+
+// "kind:attribute@link" for every visited element, in order; A and AREA hand their HRef down.
+QStringList Visits(const THtmlDocument& document)
+{
+    QStringList visits;
+    document.Walk([&](const THtmlElementInfo& element, const QString& link) {
+        const QString value = element.Src + element.Background + element.HRef + element.OnClick;
+        visits << QStringLiteral("%1:%2@%3").arg(int(element.Kind)).arg(value, link);
+        return element.Kind == THtmlElement::A || element.Kind == THtmlElement::Area ? element.HRef : link;
+    });
+    return visits;
+}
+
+} // namespace
+
+class TestHtmlDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void elementsInDocumentOrder();
+    void linkReachesChildrenOnly();
+    void entitiesInAttributesAreDecoded();
+    void deepNestingIsCut();
+    void tagFloodIsCut();
+    void noClosingBracketScansOnce();
+    void randomBytesParse();
+    void quotedPart_data();
+    void quotedPart();
+};
+
+void TestHtmlDocument::elementsInDocumentOrder()
+{
+    const THtmlDocument document(
+        "<html><body background=bg.gif><table><tr><td background=td.png>x</td><th background=th.png>y</th></tr>"
+        "</table><input type=image src=in.jpg><iframe src=frame.html></iframe><map><area href=area.html></map>"
+        "<a onclick=\"show('pop.jpg')\">p</a><img src=last.jpg></body></html>");
+    QCOMPARE(Visits(document),
+             QStringList({"1:bg.gif@", "2:td.png@", "3:th.png@", "4:in.jpg@", "6:frame.html@", "8:area.html@",
+                          "7:show('pop.jpg')@", "0:last.jpg@"}));
+}
+
+void TestHtmlDocument::linkReachesChildrenOnly()
+{
+    const THtmlDocument document("<p><a href=\"big.jpg\"><span><img src=thumb.jpg></span></a><img src=after.jpg></p>");
+    QCOMPARE(Visits(document), QStringList({"1:@", "7:big.jpg@", "0:thumb.jpg@big.jpg", "0:after.jpg@"}));
+}
+
+void TestHtmlDocument::entitiesInAttributesAreDecoded()
+{
+    const THtmlDocument document("<a href=\"show.php?a=1&amp;b=2\">x</a>");
+    QCOMPARE(Visits(document), QStringList({"1:@", "7:show.php?a=1&b=2@"}));
+}
+
+void TestHtmlDocument::deepNestingIsCut()
+{
+    const QByteArray html = "<img src=first.jpg>" + QByteArray("<div>").repeated(1000000) + "<img src=deep.jpg>";
+    const THtmlDocument document(html);
+    QCOMPARE(Visits(document), QStringList({"1:@", "0:first.jpg@"}));
+}
+
+void TestHtmlDocument::tagFloodIsCut()
+{
+    const THtmlDocument document(QByteArray("<img>").repeated(THtmlDocument::MaxTags + 1000));
+    QCOMPARE(Visits(document).size(), THtmlDocument::MaxTags + 1);   // and the body
+}
+
+void TestHtmlDocument::noClosingBracketScansOnce()
+{
+    const THtmlDocument document("<img src=a.jpg>" + QByteArray("<a").repeated(1000000));
+    QCOMPARE(Visits(document).value(1), QStringLiteral("0:a.jpg@"));
+}
+
+void TestHtmlDocument::randomBytesParse()
+{
+    QRandomGenerator random(42);
+    for (int round = 0; round < 20; ++round) {
+        QByteArray bytes(4096, '\0');
+        for (char& c : bytes)
+            c = "<>/=\"' aimgsrcdivhref\n\x80\xff"[random.bounded(25)];
+        const THtmlDocument document(bytes);
+        Visits(document);
+    }
+}
+
+void TestHtmlDocument::quotedPart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("script") << "javascript:open('pics/a.jpg','w')" << "pics/a.jpg";
+    QTest::newRow("one quote") << "it's" << "";
+    QTest::newRow("none") << "page.html" << "";
+    QTest::newRow("empty quotes") << "f('')" << "";
+}
+
+void TestHtmlDocument::quotedPart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, part);
+    QCOMPARE(TSpiderThread::QuotedPart(text), part);
+}
+
+QTEST_GUILESS_MAIN(TestHtmlDocument)
+#include "tst_htmldocument.moc"
