@@ -8,7 +8,7 @@
 namespace orv {
 
 TBmpCodec::TBmpCodec()
-    : TQtImageCodec(TSpec{QStringLiteral("BMP"), "bmp", {".bmp", ".dib", ".rle"},
+    : TQtImageCodec(TFormatInfo{QStringLiteral("BMP"), "bmp", {".bmp", ".dib", ".rle"},
                           {{".bmp", "bmp"}, {".dib", "bmp"}, {".rle", "bmp"}},
                           [](const QByteArray& head) { return head.startsWith("BM"); }})
 {

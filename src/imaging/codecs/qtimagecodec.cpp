@@ -21,19 +21,19 @@ bool StartsWithBytes(const QByteArray& head, const char* bytes, int size)
 
 } // namespace
 
-TQtImageCodec::TQtImageCodec(TSpec spec) : FSpec(std::move(spec)) {}
+TQtImageCodec::TQtImageCodec(TFormatInfo info) : FInfo(std::move(info)) {}
 
 TImageStatus TQtImageCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 {
     const qint64 start = in.pos();
-    QImageReader reader(&in, FSpec.QtFormat);
+    QImageReader reader(&in, FInfo.QtFormat);
     const QSize size = reader.size();
     const int count = reader.imageCount();
     const QImage::Format format = reader.imageFormat();
     in.seek(start);
     if (!size.isValid())
-        return ReaderError(reader, FSpec.Name);
-    params.Format = FSpec.Name;
+        return ReaderError(reader, FInfo.Name);
+    params.Format = FInfo.Name;
     params.Width = size.width();
     params.Height = size.height();
     params.ImageCount = qMax(1, count);
@@ -53,13 +53,13 @@ TImageStatus TQtImageCodec::Read(QIODevice& in, int frameIndex, TPicture& pictur
     if (frameIndex < 0 || frameIndex >= params.ImageCount)
         return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
     in.seek(start);
-    QImageReader reader(&in, FSpec.QtFormat);
+    QImageReader reader(&in, FInfo.QtFormat);
     reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)));
     if (frameIndex > 0 && !reader.jumpToImage(frameIndex))
-        return ReaderError(reader, FSpec.Name);
+        return ReaderError(reader, FInfo.Name);
     QImage image = reader.read();
     if (image.isNull())
-        return ReaderError(reader, FSpec.Name);
+        return ReaderError(reader, FInfo.Name);
     params.ImageIndex = frameIndex;
     params.Width = image.width();
     params.Height = image.height();
@@ -78,7 +78,7 @@ TImageStatus TQtImageCodec::Read(QIODevice& in, int frameIndex, TPicture& pictur
 QStringList TQtImageCodec::WriteExtensions() const
 {
     QStringList exts;
-    for (const auto& [ext, format] : FSpec.WriteFormats)
+    for (const auto& [ext, format] : FInfo.WriteFormats)
         exts << ext;
     return exts;
 }
@@ -87,11 +87,11 @@ TImageStatus TQtImageCodec::Write(QIODevice& out, const QString& ext, const TPic
                                   const TProgress& progress) const
 {
     QByteArray format;
-    for (const auto& [written, qtFormat] : FSpec.WriteFormats)
+    for (const auto& [written, qtFormat] : FInfo.WriteFormats)
         if (written == ext)
             format = qtFormat;
     if (format.isEmpty())
-        return TImageStatus::Failed(QStringLiteral("%1 pictures cannot be saved as %2 files.").arg(FSpec.Name, ext));
+        return TImageStatus::Failed(QStringLiteral("%1 pictures cannot be saved as %2 files.").arg(FInfo.Name, ext));
     QImage image = picture.Image;
     if (picture.Params.DpiX > 0) {
         image.setDotsPerMeterX(qRound(picture.Params.DpiX / 0.0254));
@@ -99,7 +99,7 @@ TImageStatus TQtImageCodec::Write(QIODevice& out, const QString& ext, const TPic
     }
     QImageWriter writer(&out, format);
     if (!writer.write(image))
-        return TImageStatus::Failed(QStringLiteral("The %1 picture cannot be written: %2").arg(FSpec.Name, writer.errorString()));
+        return TImageStatus::Failed(QStringLiteral("The %1 picture cannot be written: %2").arg(FInfo.Name, writer.errorString()));
     progress.Step(100);
     return TImageStatus::Ok();
 }
@@ -107,13 +107,13 @@ TImageStatus TQtImageCodec::Write(QIODevice& out, const QString& ext, const TPic
 std::vector<std::unique_ptr<TImageCodec>> MakeQtImageCodecs()
 {
     std::vector<std::unique_ptr<TImageCodec>> codecs;
-    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
+    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TFormatInfo{
         QStringLiteral("ICO"), "ico", {".ico"}, {},
         [](const QByteArray& head) { return StartsWithBytes(head, "\0\0\1\0", 4); }}));
-    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
+    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TFormatInfo{
         QStringLiteral("CUR"), "cur", {".cur"}, {},
         [](const QByteArray& head) { return StartsWithBytes(head, "\0\0\2\0", 4); }}));
-    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TSpec{
+    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TFormatInfo{
         QStringLiteral("PNM"), "ppm", {".pxm", ".ppm", ".pgm", ".pbm"},
         {{".pxm", "ppm"}, {".ppm", "ppm"}, {".pgm", "pgm"}, {".pbm", "pbm"}},
         [](const QByteArray& head) {

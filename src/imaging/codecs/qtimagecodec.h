@@ -12,7 +12,7 @@ namespace orv {
 /// and BMP behind our own checks (TBmpCodec).
 class TQtImageCodec : public TImageCodec {
 public:
-    struct TSpec {
+    struct TFormatInfo {
         QString Name;
         QByteArray QtFormat;
         QStringList Extensions;
@@ -21,11 +21,11 @@ public:
         std::function<bool(const QByteArray&)> Sniff;
     };
 
-    explicit TQtImageCodec(TSpec spec);
+    explicit TQtImageCodec(TFormatInfo info);
 
-    QString Name() const override { return FSpec.Name; }
-    QStringList Extensions() const override { return FSpec.Extensions; }
-    bool Sniff(const QByteArray& head) const override { return FSpec.Sniff(head); }
+    QString Name() const override { return FInfo.Name; }
+    QStringList Extensions() const override { return FInfo.Extensions; }
+    bool Sniff(const QByteArray& head) const override { return FInfo.Sniff(head); }
     TImageStatus ReadHeader(QIODevice& in, TIOParams& params) const override;
     TImageStatus Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const override;
     QStringList WriteExtensions() const override;
@@ -33,7 +33,7 @@ public:
                        const TProgress& progress) const override;
 
 private:
-    TSpec FSpec;
+    TFormatInfo FInfo;
 };
 
 /// The Qt-backed codecs, in the order their signatures are tried.

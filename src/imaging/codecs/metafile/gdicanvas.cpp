@@ -322,16 +322,16 @@ void TGdiCanvas::TextOut(QPointF point, const QString& text)
     const QPointF anchor = transform.map(updatePosition ? FState.Position : point);
     // Text is drawn upright in image pixels, scaled as the logical height maps to them.
     const double unit = QLineF(transform.map(QPointF(0, 0)), transform.map(QPointF(0, 1))).length();
-    const TGdiObject& spec = FState.Font;
-    const double height = spec.FontHeight != 0 ? std::abs(double(spec.FontHeight)) * unit : 12;
+    const TGdiObject& fontObject = FState.Font;
+    const double height = fontObject.FontHeight != 0 ? std::abs(double(fontObject.FontHeight)) * unit : 12;
     if (!std::isfinite(height) || !std::isfinite(anchor.x()) || !std::isfinite(anchor.y()))
         return;
-    QFont font(spec.FontFamily.isEmpty() ? QStringLiteral("Sans Serif") : spec.FontFamily);
+    QFont font(fontObject.FontFamily.isEmpty() ? QStringLiteral("Sans Serif") : fontObject.FontFamily);
     font.setPixelSize(qBound(1, qRound(height), int(MaxTextPixels)));
-    font.setWeight(QFont::Weight(qBound(100, spec.FontWeight > 0 ? spec.FontWeight : 400, 900)));
-    font.setItalic(spec.FontItalic);
-    font.setUnderline(spec.FontUnderline);
-    font.setStrikeOut(spec.FontStrikeOut);
+    font.setWeight(QFont::Weight(qBound(100, fontObject.FontWeight > 0 ? fontObject.FontWeight : 400, 900)));
+    font.setItalic(fontObject.FontItalic);
+    font.setUnderline(fontObject.FontUnderline);
+    font.setStrikeOut(fontObject.FontStrikeOut);
 
     const QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text);
@@ -348,7 +348,7 @@ void TGdiCanvas::TextOut(QPointF point, const QString& text)
 
     FPainter.resetTransform();
     FPainter.translate(anchor);
-    FPainter.rotate(-spec.FontEscapement / 10.0);
+    FPainter.rotate(-fontObject.FontEscapement / 10.0);
     FPainter.setFont(font);
     if (FState.BkOpaque)
         FPainter.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), QColor(FState.BkColor));
