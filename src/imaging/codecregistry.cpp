@@ -1,6 +1,8 @@
 #include "imaging/codecregistry.h"
 
+#include "imaging/codecs/gifcodec.h"
 #include "imaging/codecs/qtimagecodec.h"
+#include "imaging/codecs/tiffcodec.h"
 
 namespace orv {
 
@@ -11,6 +13,8 @@ const TCodecRegistry& TCodecRegistry::Standard()
     // Immutable and stateless: one table for the process, like the file-type lists.
     static const TCodecRegistry registry = [] {
         std::vector<std::unique_ptr<TImageCodec>> codecs;
+        codecs.push_back(std::make_unique<TGifCodec>());
+        codecs.push_back(std::make_unique<TTiffCodec>());
         for (auto& codec : MakeQtImageCodecs())
             codecs.push_back(std::move(codec));
         return TCodecRegistry(std::move(codecs));
