@@ -3,6 +3,7 @@
 #include "imaging/codecs/frameloop.h"
 #include "imaging/imagelimits.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <tiffio.h>
@@ -39,7 +40,9 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
         target = stream.Device->pos() + qint64(offset);
     else if (whence == SEEK_END)
         target = stream.Device->size() + qint64(offset);
-    if (target < stream.Base || !stream.Device->seek(target))
+    // A reader has nothing past the end; asking the device would only make it complain.
+    const bool pastEnd = target > stream.Device->size() && !stream.Device->isWritable();
+    if (target < stream.Base || pastEnd || !stream.Device->seek(target))
         return toff_t(-1);
     return toff_t(target - stream.Base);
 }
@@ -62,6 +65,9 @@ int MapProc(thandle_t, void**, toff_t*)
 
 void UnmapProc(thandle_t, void*, toff_t) {}
 
+// The name libtiff puts in front of some of its messages.
+constexpr char StreamName[] = "picture";
+
 int KeepFirstError(TIFF*, void* userData, const char*, const char* format, va_list args)
 {
     auto& error = *static_cast<QString*>(userData);
@@ -69,6 +75,8 @@ int KeepFirstError(TIFF*, void* userData, const char*, const char* format, va_li
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
         error = QString::fromLocal8Bit(text);
+        if (error.startsWith(QLatin1String(StreamName) + QLatin1String(": ")))
+            error.remove(0, qsizetype(sizeof StreamName) + 1);
     }
     return 1;
 }
@@ -87,7 +95,7 @@ public:
         TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &FError);
         TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(MaxPicturePixels) * 4);
-        FTiff = TIFFClientOpenExt("picture", mode, &FStream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+        FTiff = TIFFClientOpenExt(StreamName, mode, &FStream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                   MapProc, UnmapProc, options);
         TIFFOpenOptionsFree(options);
     }
@@ -469,6 +477,17 @@ TImageStatus TTiffCodec::Write(QIODevice& out, const QString& ext, const TPictur
 TImageStatus TTiffCodec::WriteFrames(QIODevice& out, const QString& ext, const TFrameList& frames,
                                      const TProgress& progress) const
 {
+    // libtiff reads back the directory chain to append a page, which a write-only device cannot
+    // give: such a device gets the whole file from memory.
+    if (!out.isReadable()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        const TImageStatus status = WriteFrames(buffer, ext, frames, progress);
+        if (status && out.write(bytes) != bytes.size())
+            return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be written: %1").arg(out.errorString()));
+        return status;
+    }
     const TTiffFile file(out, "w");
     if (!file)
         return file.Failure("written", QStringLiteral("it cannot be created."));
