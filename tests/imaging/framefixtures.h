@@ -2,7 +2,8 @@
 
 // Small pictures and frame lists for the GIF, TIFF and save tests, made in memory.
 
-#include "imaging/picture.h"
+#include "imaging/imagecodec.h"
+#include "imaging/imageio.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,6 +24,28 @@ inline QImage FewColourPicture(QSize size, int seed, bool withHoles = false)
             image.setPixel(x, y, hole ? 0u : colours[(x / 3 + 2 * (y / 2) + seed) % 10]);
         }
     return withHoles ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+/// A smooth picture of thousands of colours, as a photo has.
+inline QImage GradientPicture(QSize size)
+{
+    QImage photo(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), (x + y) * 255 / (size.width() + size.height())));
+    return photo;
+}
+
+/// How far two pictures of one size lie apart: the mean difference of a colour channel.
+inline double MeanChannelError(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 /// A bilevel picture of stripes and a checkerboard.
@@ -63,6 +86,24 @@ QByteArray WrittenBytes(WriteFn write)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadWrite);
     return write(buffer) ? bytes : QByteArray();
+}
+
+/// Loads frame frameIndex of a file held in memory, as a file of that name would load.
+inline TImageStatus LoadFromBytes(const QByteArray& bytes, const QString& name, int frameIndex, TPicture& picture)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadPicture(buffer, name, frameIndex, picture);
+}
+
+/// The header of a file held in memory, as the codec reads it.
+inline TImageStatus ReadHeaderFromBytes(const TImageCodec& codec, const QByteArray& bytes, TIOParams& params)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return codec.ReadHeader(buffer, params);
 }
 
 /// The pixels of a picture as 32-bit colours, for comparing across formats.

@@ -88,12 +88,9 @@ qsizetype ColourTableEnd(const QByteArray& gif)
     return 13 + ((packed & 0x80) ? 3 * (qsizetype(1) << ((packed & 7) + 1)) : 0);
 }
 
-TImageStatus LoadFromBytes(const QByteArray& bytes, int frameIndex, TPicture& picture)
+TImageStatus LoadGif(const QByteArray& bytes, int frameIndex, TPicture& picture)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    return LoadPicture(buffer, QStringLiteral("picture.gif"), frameIndex, picture);
+    return LoadFromBytes(bytes, QStringLiteral("picture.gif"), frameIndex, picture);
 }
 
 QByteArray WriteFramesToBytes(const TFrameList& frames)
@@ -113,17 +110,14 @@ private slots:
         const QByteArray gif = WriteFramesToBytes(frames);
         QVERIFY(!gif.isEmpty());
 
-        QByteArray copy = gif;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
         TIOParams header;
-        QVERIFY(TGifCodec().ReadHeader(buffer, header));
+        QVERIFY(ReadHeaderFromBytes(TGifCodec(), gif, header));
         QCOMPARE(header.ImageCount, 3);
         QCOMPARE(QSize(header.Width, header.Height), QSize(21, 13));
 
         for (int i = 0; i < 3; ++i) {
             TPicture loaded;
-            const TImageStatus status = LoadFromBytes(gif, i, loaded);
+            const TImageStatus status = LoadGif(gif, i, loaded);
             QVERIFY2(status, qPrintable(status.ErrorText()));
             // The smaller last frame sits at the top left of the screen, transparent around it.
             QImage expected(21, 13, QImage::Format_ARGB32);
@@ -143,24 +137,18 @@ private slots:
 
     void ManyColoursAreReducedToAClosePalette()
     {
-        QImage photo(64, 64, QImage::Format_RGB32);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                photo.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
+        const QImage photo = GradientPicture(QSize(64, 64));
         TGifCodec codec;
         const QByteArray gif = WrittenBytes([&](QIODevice& out) { return codec.Write(out, ".gif", {photo, {}}, {}).IsOk(); });
         TPicture loaded;
-        QVERIFY(LoadFromBytes(gif, 0, loaded));
+        QVERIFY(LoadGif(gif, 0, loaded));
         QSet<QRgb> colours;
-        double error = 0;
         for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const QRgb got = loaded.Image.pixel(x, y), want = photo.pixel(x, y);
-                colours.insert(got);
-                error += qAbs(qRed(got) - qRed(want)) + qAbs(qGreen(got) - qGreen(want)) + qAbs(qBlue(got) - qBlue(want));
-            }
+            for (int x = 0; x < 64; ++x)
+                colours.insert(loaded.Image.pixel(x, y));
         QVERIFY(colours.size() <= 256);
-        QVERIFY2(error / (64 * 64 * 3) < 6, qPrintable(QString::number(error / (64 * 64 * 3))));
+        const double error = MeanChannelError(loaded.Image, photo);
+        QVERIFY2(error < 6, qPrintable(QString::number(error)));
     }
 
     void FramesAreCompositedWithTheirDisposal_data()
@@ -186,12 +174,12 @@ private slots:
         const QByteArray gif = EncodeGif(QSize(4, 4), {red, blue, green});
 
         TPicture last;
-        QVERIFY(LoadFromBytes(gif, 2, last));
+        QVERIFY(LoadGif(gif, 2, last));
         QCOMPARE(last.Image.pixel(1, 1), middleOfLastFrame);
         QCOMPARE(last.Image.pixel(0, 0), Palette[2]);
         QCOMPARE(last.Image.pixel(3, 3), Palette[0]);
         TPicture second;
-        QVERIFY(LoadFromBytes(gif, 1, second));
+        QVERIFY(LoadGif(gif, 1, second));
         QCOMPARE(second.Image.pixel(1, 1), transparentIndex == 1 ? Palette[0] : Palette[1]);
     }
 
@@ -206,7 +194,7 @@ private slots:
         }
         TRawFrame frame{QRect(0, 0, 3, height), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, rows, true};
         TPicture loaded;
-        QVERIFY(LoadFromBytes(EncodeGif(QSize(3, height), {frame}), 0, loaded));
+        QVERIFY(LoadGif(EncodeGif(QSize(3, height), {frame}), 0, loaded));
         for (int y = 0; y < height; ++y)
             QCOMPARE(loaded.Image.pixel(1, y), Palette[y % 4]);
     }
@@ -216,7 +204,7 @@ private slots:
         QByteArray gif = WriteFramesToBytes({TPicture{FewColourPicture(QSize(7, 5), 1), {}}});
         gif.replace(6, 4, QByteArray(4, '\0'));
         TPicture loaded;
-        QVERIFY(LoadFromBytes(gif, 0, loaded));
+        QVERIFY(LoadGif(gif, 0, loaded));
         QCOMPARE(loaded.Image.size(), QSize(7, 5));
     }
 
@@ -225,9 +213,9 @@ private slots:
         const QByteArray gif = WriteFramesToBytes(ThreeFrames().mid(0, 2));
         const QByteArray cut = gif.left(gif.size() - 10);
         TPicture loaded;
-        QVERIFY(LoadFromBytes(cut, 0, loaded));
+        QVERIFY(LoadGif(cut, 0, loaded));
         QCOMPARE(loaded.Params.ImageCount, 1);
-        QVERIFY(!LoadFromBytes(cut, 1, loaded));
+        QVERIFY(!LoadGif(cut, 1, loaded));
     }
 
     void BadInputIsRefusedWithAMessage_data()
@@ -254,7 +242,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         TPicture loaded;
-        const TImageStatus status = LoadFromBytes(bytes, 0, loaded);
+        const TImageStatus status = LoadGif(bytes, 0, loaded);
         QVERIFY(!status);
         QVERIFY(!status.ErrorText().isEmpty());
         QVERIFY(loaded.Image.isNull());
@@ -288,7 +276,7 @@ private slots:
         QVERIFY(SetGifEndlessLoop(gif));
         QCOMPARE(gif, once);
         TPicture loaded;
-        QVERIFY(LoadFromBytes(gif, 2, loaded));
+        QVERIFY(LoadGif(gif, 2, loaded));
         QCOMPARE(loaded.Params.ImageCount, 3);
     }
 

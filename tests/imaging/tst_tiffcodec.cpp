@@ -51,12 +51,9 @@ QByteArray WriteToBytes(const QString& ext, const TFrameList& frames)
     return WrittenBytes([&](QIODevice& out) { return TTiffCodec().WriteFrames(out, ext, frames, {}).IsOk(); });
 }
 
-TImageStatus LoadFromBytes(const QByteArray& bytes, const QString& ext, int page, TPicture& picture)
+TImageStatus LoadTiff(const QByteArray& bytes, const QString& ext, int page, TPicture& picture)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    return LoadPicture(buffer, "picture" + ext, page, picture);
+    return LoadFromBytes(bytes, "picture" + ext, page, picture);
 }
 
 TPicture WithCompression(const QImage& image, TTiffCompression compression)
@@ -64,15 +61,6 @@ TPicture WithCompression(const QImage& image, TTiffCompression compression)
     TPicture picture{image, {}};
     picture.Params.TiffCompression = compression;
     return picture;
-}
-
-QImage Photo(QSize size)
-{
-    QImage photo(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            photo.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), (x * y) % 256));
-    return photo;
 }
 
 } // namespace
@@ -115,7 +103,7 @@ private slots:
         const QByteArray tiff = WriteToBytes(ext, {WithCompression(image, asked)});
         QVERIFY(!tiff.isEmpty());
         TPicture loaded;
-        const TImageStatus status = LoadFromBytes(tiff, ext, 0, loaded);
+        const TImageStatus status = LoadTiff(tiff, ext, 0, loaded);
         QVERIFY2(status, qPrintable(status.ErrorText()));
         QCOMPARE(Argb(loaded.Image), Argb(image));
         QCOMPARE(loaded.Params.TiffCompression, stored);
@@ -136,9 +124,9 @@ private slots:
     {
         QFETCH(QString, ext);
         QFETCH(double, dpiY);
-        const QByteArray tiff = WriteToBytes(ext, {TPicture{Photo(QSize(50, 30)), {}}});
+        const QByteArray tiff = WriteToBytes(ext, {TPicture{GradientPicture(QSize(50, 30)), {}}});
         TPicture loaded;
-        QVERIFY(LoadFromBytes(tiff, ext, 0, loaded));
+        QVERIFY(LoadTiff(tiff, ext, 0, loaded));
         QCOMPARE(loaded.Params.TiffCompression, TTiffCompression::FaxG3);
         QCOMPARE(loaded.Params.BitsPerPixel, 1);
         QCOMPARE(loaded.Params.DpiX, 204.0);
@@ -157,20 +145,17 @@ private slots:
     {
         const TFrameList frames = ThreeFrames();
         const QByteArray tiff = WriteToBytes(".tif", frames);
-        QByteArray copy = tiff;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
         TIOParams header;
-        QVERIFY(TTiffCodec().ReadHeader(buffer, header));
+        QVERIFY(ReadHeaderFromBytes(TTiffCodec(), tiff, header));
         QCOMPARE(header.ImageCount, 3);
         for (int i = 0; i < 3; ++i) {
             TPicture page;
-            QVERIFY(LoadFromBytes(tiff, ".tif", i, page));
+            QVERIFY(LoadTiff(tiff, ".tif", i, page));
             QCOMPARE(Argb(page.Image), Argb(frames[i].Image));
             QCOMPARE(page.Params.ImageIndex, i);
         }
         TPicture beyond;
-        QVERIFY(!LoadFromBytes(tiff, ".tif", 3, beyond));
+        QVERIFY(!LoadTiff(tiff, ".tif", 3, beyond));
     }
 
     void ResolutionIsKept()
@@ -179,31 +164,28 @@ private slots:
         picture.Params.DpiX = 300;
         picture.Params.DpiY = 150;
         TPicture loaded;
-        QVERIFY(LoadFromBytes(WriteToBytes(".tif", {picture}), ".tif", 0, loaded));
+        QVERIFY(LoadTiff(WriteToBytes(".tif", {picture}), ".tif", 0, loaded));
         QCOMPARE(loaded.Params.DpiX, 300.0);
         QCOMPARE(loaded.Params.DpiY, 150.0);
     }
 
     void JpegCompressionIsHonoured()
     {
-        const QImage photo = Photo(QSize(48, 32));
+        const QImage photo = GradientPicture(QSize(48, 32));
         TPicture picture = WithCompression(photo, TTiffCompression::Jpeg);
         picture.Params.JpegQuality = 95;
         TPicture loaded;
-        QVERIFY(LoadFromBytes(WriteToBytes(".tif", {picture}), ".tif", 0, loaded));
+        QVERIFY(LoadTiff(WriteToBytes(".tif", {picture}), ".tif", 0, loaded));
         QCOMPARE(loaded.Params.TiffCompression, TTiffCompression::Jpeg);
-        double error = 0;
-        for (int y = 0; y < photo.height(); ++y)
-            for (int x = 0; x < photo.width(); ++x)
-                error += qAbs(qGreen(loaded.Image.pixel(x, y)) - qGreen(photo.pixel(x, y)));
-        QVERIFY(error / (48 * 32) < 4);
+        const double error = MeanChannelError(loaded.Image, photo);
+        QVERIFY2(error < 4, qPrintable(QString::number(error)));
     }
 
     void BadInputIsRefusedWithAMessage_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("page");
-        const QByteArray written = WriteToBytes(".tif", {TPicture{Photo(QSize(60, 40)), {}}});
+        const QByteArray written = WriteToBytes(".tif", {TPicture{GradientPicture(QSize(60, 40)), {}}});
         const QByteArray pixels(12, '\x40');
         QTest::newRow("empty file") << QByteArray() << 0;
         QTest::newRow("header only") << QByteArray("II*\0", 4) << 0;
@@ -222,7 +204,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, page);
         TPicture loaded;
-        const TImageStatus status = LoadFromBytes(bytes, ".tif", page, loaded);
+        const TImageStatus status = LoadTiff(bytes, ".tif", page, loaded);
         QVERIFY(!status);
         QVERIFY(!status.ErrorText().isEmpty());
         QVERIFY(loaded.Image.isNull());
@@ -233,7 +215,7 @@ private slots:
         // Shows that the bad-input rows above fail for their fault, not for the way they are made.
         TPicture loaded;
         const TImageStatus status =
-            LoadFromBytes(RawTiff(GreyEntries(4, 3, GreyDataOffset), QByteArray(12, '\x40')), ".tif", 0, loaded);
+            LoadTiff(RawTiff(GreyEntries(4, 3, GreyDataOffset), QByteArray(12, '\x40')), ".tif", 0, loaded);
         QVERIFY2(status, qPrintable(status.ErrorText()));
         QCOMPARE(loaded.Image.size(), QSize(4, 3));
         QCOMPARE(loaded.Image.pixel(2, 1), qRgb(0x40, 0x40, 0x40));
