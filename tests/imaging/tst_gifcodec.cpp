@@ -60,6 +60,16 @@ QByteArray EncodeGif(QSize screen, const QList<TRawFrame>& frames)
     return bytes;
 }
 
+// A red screen of 4 x 4, a blue 2 x 2 frame in the middle disposed of as given, and a green pixel
+// at the top left.
+QByteArray LayeredGif(int disposal, int transparentIndex = NO_TRANSPARENT_COLOR)
+{
+    TRawFrame red{QRect(0, 0, 4, 4), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, QByteArray(16, 0)};
+    TRawFrame blue{QRect(1, 1, 2, 2), disposal, transparentIndex, QByteArray(4, 1)};
+    TRawFrame green{QRect(0, 0, 1, 1), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, QByteArray(1, 2)};
+    return EncodeGif(QSize(4, 4), {red, blue, green});
+}
+
 QByteArray Le16(int value)
 {
     return QByteArray(1, char(value & 0xff)) + QByteArray(1, char((value >> 8) & 0xff));
@@ -168,10 +178,7 @@ private slots:
         QFETCH(int, disposal);
         QFETCH(int, transparentIndex);
         QFETCH(QRgb, middleOfLastFrame);
-        TRawFrame red{QRect(0, 0, 4, 4), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, QByteArray(16, 0)};
-        TRawFrame blue{QRect(1, 1, 2, 2), disposal, transparentIndex, QByteArray(4, 1)};
-        TRawFrame green{QRect(0, 0, 1, 1), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, QByteArray(1, 2)};
-        const QByteArray gif = EncodeGif(QSize(4, 4), {red, blue, green});
+        const QByteArray gif = LayeredGif(disposal, transparentIndex);
 
         TPicture last;
         QVERIFY(LoadGif(gif, 2, last));
@@ -181,6 +188,45 @@ private slots:
         TPicture second;
         QVERIFY(LoadGif(gif, 1, second));
         QCOMPARE(second.Image.pixel(1, 1), transparentIndex == 1 ? Palette[0] : Palette[1]);
+    }
+
+    void AllFramesInOnePassMatchFrameByFrame_data()
+    {
+        QTest::addColumn<QByteArray>("gif");
+        QTest::newRow("written animation") << WriteFramesToBytes(ThreeFrames());
+        QTest::newRow("restored to the previous frame") << LayeredGif(DISPOSE_PREVIOUS);
+        QTest::newRow("cleared to the background") << LayeredGif(DISPOSE_BACKGROUND);
+    }
+
+    void AllFramesInOnePassMatchFrameByFrame()
+    {
+        QFETCH(QByteArray, gif);
+        QBuffer buffer(&gif);
+        buffer.open(QIODevice::ReadOnly);
+        TFrameList frames;
+        QVERIFY(TGifCodec().ReadAllFrames(buffer, frames));
+        QCOMPARE(frames.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            TPicture single;
+            QVERIFY(LoadGif(gif, i, single));
+            QCOMPARE(frames[i].Image, single.Image);
+            QCOMPARE(frames[i].Params.ImageIndex, i);
+            QCOMPARE(frames[i].Params.FrameDelay, single.Params.FrameDelay);
+            QCOMPARE(frames[i].Params.HasAlpha, single.Params.HasAlpha);
+        }
+    }
+
+    void AllFramesAtOnceStayWithinTheSizeLimit()
+    {
+        // Each frame alone is within the limit, both together are not.
+        QByteArray gif = RawGif(65535, 4096, RawFrame(0, 0, 1, 1) + RawFrame(0, 0, 1, 1));
+        QBuffer buffer(&gif);
+        buffer.open(QIODevice::ReadOnly);
+        TFrameList frames;
+        const TImageStatus status = TGifCodec().ReadAllFrames(buffer, frames);
+        QVERIFY(!status);
+        QVERIFY(status.ErrorText().contains("too large"));
+        QVERIFY(frames.isEmpty());
     }
 
     void InterlacedRowsLandInTheirPlace()

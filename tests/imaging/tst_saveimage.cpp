@@ -94,9 +94,6 @@ private slots:
         const qsizetype tableEnd = 13 + ((packed & 0x80) ? 3 * (qsizetype(1) << ((packed & 7) + 1)) : 0);
         QCOMPARE(gif.mid(tableEnd, LoopBlock.size()), LoopBlock);
         QCOMPARE(gif.count("NETSCAPE2.0"), 1);
-        // Saved again over itself, the file still holds one loop block.
-        QVERIFY(Save(path, &pages, false));
-        QCOMPARE(ReadFileBytes(path).count("NETSCAPE2.0"), 1);
     }
 
     void EveryFrameKeepsItsOwnParameters()

@@ -253,10 +253,12 @@ void ClearRect(QImage& canvas, const QRect& rect)
         std::fill_n(reinterpret_cast<QRgb*>(canvas.scanLine(row)) + rect.x(), rect.width(), QRgb(0));
 }
 
-// Frames 0 to last drawn in turn, each earlier one disposed of as it asks before the next.
-TImageStatus Composite(QIODevice& in, const TGifLayout& layout, int last, const TProgress& progress, QImage& canvas)
+// Frames 0 to last drawn in turn, each earlier one disposed of as it asks before the next;
+// drawn(i, canvas) sees the canvas as frame i leaves it.
+TImageStatus Composite(QIODevice& in, const TGifLayout& layout, int last, const TProgress& progress,
+                       const std::function<void(int, const QImage&)>& drawn)
 {
-    canvas = QImage(layout.Canvas, QImage::Format_ARGB32);
+    QImage canvas(layout.Canvas, QImage::Format_ARGB32);
     if (canvas.isNull())
         return ReadFailure(QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels.")
                                .arg(layout.Canvas.width()).arg(layout.Canvas.height()));
@@ -274,12 +276,14 @@ TImageStatus Composite(QIODevice& in, const TGifLayout& layout, int last, const 
                 CopyRect(underPrevious, underPrevious.rect(), canvas, previous.Rect.topLeft());
         }
         underPrevious = frame.Disposal == DISPOSE_PREVIOUS && index < last ? canvas.copy(frame.Rect) : QImage();
-        ++index;
         if (progress.IsAborted()) {
             aborted = true;
             return SkipPixels(gif);
         }
-        return DrawFrame(gif, frame, canvas);
+        if (!DrawFrame(gif, frame, canvas))
+            return false;
+        drawn(index++, canvas);
+        return true;
     });
     if (aborted)
         return TImageStatus::Failed(QStringLiteral("Reading the picture was aborted."));
@@ -308,6 +312,24 @@ void FillParams(const TGifLayout& layout, int frameIndex, TIOParams& params)
     params.FrameDelay = frame.Delay;
     params.GifTransparent = frame.TransparentIndex != NO_TRANSPARENT_COLOR;
     params.GifTransparentColor = params.GifTransparent ? frame.TransparentColor : 0;
+}
+
+// The picture of one frame; it shares the canvas's pixels until the canvas is drawn on again.
+TPicture FramePicture(const TGifLayout& layout, int frameIndex, const QImage& canvas)
+{
+    TPicture picture;
+    FillParams(layout, frameIndex, picture.Params);
+    picture.Params.HasAlpha = HasTransparentPixels(canvas);
+    picture.Image = picture.Params.HasAlpha ? canvas : canvas.convertToFormat(QImage::Format_RGB32);
+    return picture;
+}
+
+// The frame table of a file whose reading starts at start, with the device back there.
+TImageStatus ReadLayoutAndRewind(QIODevice& in, qint64 start, TGifLayout& layout)
+{
+    if (TImageStatus status = ReadLayout(in, layout); !status)
+        return status;
+    return in.seek(start) ? TImageStatus::Ok() : ReadFailure(in.errorString());
 }
 
 // A frame reduced to its palette, with the palette as giflib stores it.
@@ -409,23 +431,42 @@ TImageStatus TGifCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 
 TImageStatus TGifCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
 {
-    const qint64 start = in.pos();
     TGifLayout layout;
-    if (TImageStatus status = ReadLayout(in, layout); !status)
+    if (TImageStatus status = ReadLayoutAndRewind(in, in.pos(), layout); !status)
         return status;
     if (frameIndex < 0 || frameIndex >= layout.Frames.size())
         return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
-    if (!in.seek(start))
-        return ReadFailure(in.errorString());
-    QImage canvas;
-    if (TImageStatus status = Composite(in, layout, frameIndex, progress, canvas); !status)
+    TPicture result;
+    const TImageStatus status = Composite(in, layout, frameIndex, progress, [&](int index, const QImage& canvas) {
+        if (index == frameIndex)
+            result = FramePicture(layout, index, canvas);
+    });
+    if (!status)
         return status;
-    TIOParams params;
-    FillParams(layout, frameIndex, params);
-    params.HasAlpha = HasTransparentPixels(canvas);
-    picture.Image = params.HasAlpha ? std::move(canvas) : canvas.convertToFormat(QImage::Format_RGB32);
-    picture.Params = std::move(params);
+    picture = std::move(result);
     progress.Step(100);
+    return TImageStatus::Ok();
+}
+
+TImageStatus TGifCodec::ReadAllFrames(QIODevice& in, TFrameList& frames, const TProgress& progress) const
+{
+    TGifLayout layout;
+    if (TImageStatus status = ReadLayoutAndRewind(in, in.pos(), layout); !status)
+        return status;
+    const qint64 framePixels = qint64(layout.Canvas.width()) * layout.Canvas.height();
+    if (framePixels * layout.Frames.size() > MaxPicturePixels)
+        return ReadFailure(QStringLiteral("its %1 frames of %2 x %3 pixels are too large to hold at once.")
+                               .arg(layout.Frames.size()).arg(layout.Canvas.width()).arg(layout.Canvas.height()));
+    TFrameList result;
+    const double step = 100.0 / double(layout.Frames.size());
+    const TImageStatus status =
+        Composite(in, layout, int(layout.Frames.size()) - 1, progress, [&](int index, const QImage& canvas) {
+            result.append(FramePicture(layout, index, canvas));
+            progress.Step(int(index * step));
+        });
+    if (!status)
+        return status;
+    frames = std::move(result);
     return TImageStatus::Ok();
 }
 

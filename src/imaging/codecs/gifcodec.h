@@ -16,6 +16,10 @@ public:
     bool Sniff(const QByteArray& head) const override;
     TImageStatus ReadHeader(QIODevice& in, TIOParams& params) const override;
     TImageStatus Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const override;
+    /// Every frame as Read() gives it, decoded in one pass: reading frame by frame decodes the
+    /// frames before each one again. Refused when the frames together would pass the limit of
+    /// imagelimits.h.
+    TImageStatus ReadAllFrames(QIODevice& in, TFrameList& frames, const TProgress& progress = {}) const;
 
     QStringList WriteExtensions() const override { return Extensions(); }
     TImageStatus Write(QIODevice& out, const QString& ext, const TPicture& picture,
