@@ -32,7 +32,8 @@ inline QImage GradientPicture(QSize size)
     QImage photo(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            photo.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), (x + y) * 255 / (size.width() + size.height())));
+            photo.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(),
+                                      (x + y) * 255 / (size.width() + size.height())));
     return photo;
 }
 

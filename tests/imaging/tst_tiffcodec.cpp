@@ -23,8 +23,12 @@ QByteArray RawTiff(const QList<TEntry>& entries, const QByteArray& data, quint32
                    quint32 firstDirectory = 8)
 {
     QByteArray tiff("II*\0", 4);
-    auto put32 = [&](quint32 value) { tiff += QByteArray(4, '\0'); qToLittleEndian(value, tiff.data() + tiff.size() - 4); };
-    auto put16 = [&](quint16 value) { tiff += QByteArray(2, '\0'); qToLittleEndian(value, tiff.data() + tiff.size() - 2); };
+    const auto put = [&](auto value) {
+        value = qToLittleEndian(value);
+        tiff += QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto put32 = [&](quint32 value) { put(value); };
+    const auto put16 = [&](quint16 value) { put(value); };
     put32(firstDirectory);
     put16(quint16(entries.size()));
     for (const TEntry& entry : entries) {

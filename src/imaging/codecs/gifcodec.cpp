@@ -346,8 +346,9 @@ TIndexedFrame ToIndexed(const QImage& image)
     const QList<QRgb> table = indexed.Indexes.colorTable();
     std::vector<GifColorType> colors(size_t(1) << GifBitSize(int(table.size())), GifColorType{0, 0, 0});
     for (int i = 0; i < table.size(); ++i) {
-        colors[i] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])), GifByteType(qBlue(table[i]))};
-        if (qAlpha(table[i]) == 0)
+        const QRgb colour = table[i];
+        colors[i] = GifColorType{GifByteType(qRed(colour)), GifByteType(qGreen(colour)), GifByteType(qBlue(colour))};
+        if (qAlpha(colour) == 0)
             indexed.TransparentIndex = i;
     }
     indexed.Map.reset(GifMakeMapObject(int(colors.size()), colors.data()));

@@ -113,8 +113,8 @@ public:
     /// A failure naming what libtiff said, or the fallback when it said nothing.
     TImageStatus Failure(const char* action, const QString& fallback) const
     {
-        return TImageStatus::Failed(
-            QStringLiteral("The TIFF file cannot be %1: %2").arg(QLatin1String(action), FError.isEmpty() ? fallback : FError));
+        const QString reason = FError.isEmpty() ? fallback : FError;
+        return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be %1: %2").arg(QLatin1String(action), reason));
     }
 
 private:
@@ -466,7 +466,8 @@ TImageStatus TTiffCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, 
     return TImageStatus::Ok();
 }
 
-TImageStatus TTiffCodec::Write(QIODevice& out, const QString& ext, const TPicture& picture, const TProgress& progress) const
+TImageStatus TTiffCodec::Write(QIODevice& out, const QString& ext, const TPicture& picture,
+                               const TProgress& progress) const
 {
     const TTiffFile file(out, "w");
     if (!file)
