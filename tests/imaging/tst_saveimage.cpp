@@ -83,6 +83,21 @@ private slots:
         }
     }
 
+    void JpegGetsTheShownPageOnly()
+    {
+        if (!TCodecRegistry::Standard().ForWriting(".jpg"))
+            QSKIP("No JPEG writer is registered in this build.");
+        const TFrameList pages = ThreePages();
+        const QString path = FFolder.filePath("shown-page.jpg");
+        QVERIFY(Save(path, &pages, false));
+        TPicture loaded;
+        QVERIFY(LoadPicture(path, 0, loaded));
+        QCOMPARE(loaded.Params.ImageCount, 1);
+        const double toShown = MeanChannelError(loaded.Image, pages.at(ShownPage).Image);
+        QVERIFY(toShown < MeanChannelError(loaded.Image, pages.at(0).Image));
+        QVERIFY(toShown < MeanChannelError(loaded.Image, pages.at(2).Image));
+    }
+
     void AnimatedGifLoopsEndlessly()
     {
         const TFrameList pages = ThreePages();
@@ -202,12 +217,17 @@ private slots:
         loadedFromJpeg.Params.JpegQuality = 30;
         if (!TCodecRegistry::Standard().ForWriting(".jpg"))
             QSKIP("No JPEG writer is registered in this build.");
-        const QString viaSave = FFolder.filePath("via-save-as.jpg"), direct = FFolder.filePath("direct.jpg");
+        const QString viaSave = FFolder.filePath("via-save-as.jpg");
         QVERIFY(SaveImageAs(viaSave, loadedFromJpeg, nullptr, true, DefaultJpegQuality, jpegQualitySet, {}));
-        TPicture atQuality = loadedFromJpeg;
-        atQuality.Params.JpegQuality = writtenQuality;
-        QVERIFY(SavePicture(direct, atQuality));
-        QCOMPARE(ReadFileBytes(viaSave), ReadFileBytes(direct));
+        const auto savedAt = [&](int quality) {
+            TPicture atQuality = loadedFromJpeg;
+            atQuality.Params.JpegQuality = quality;
+            const QString path = FFolder.filePath(QStringLiteral("quality-%1.jpg").arg(quality));
+            return SavePicture(path, atQuality) ? ReadFileBytes(path) : QByteArray();
+        };
+        const int otherQuality = writtenQuality == DefaultJpegQuality ? 30 : DefaultJpegQuality;
+        QCOMPARE(ReadFileBytes(viaSave), savedAt(writtenQuality));
+        QVERIFY(ReadFileBytes(viaSave) != savedAt(otherQuality));
     }
 
     void MetafileNamesIgnoreTheFrames()
