@@ -1,6 +1,7 @@
 #include "imaging/codecregistry.h"
 
 #include "imaging/codecs/bmpcodec.h"
+#include "imaging/codecs/gifcodec.h"
 #include "imaging/codecs/jpeg2000codec.h"
 #include "imaging/codecs/jpegcodec.h"
 #include "imaging/codecs/metafilecodec.h"
@@ -8,6 +9,7 @@
 #include "imaging/codecs/pngcodec.h"
 #include "imaging/codecs/qtimagecodec.h"
 #include "imaging/codecs/tgacodec.h"
+#include "imaging/codecs/tiffcodec.h"
 
 namespace orv {
 
@@ -20,6 +22,8 @@ const TCodecRegistry& TCodecRegistry::Standard()
         std::vector<std::unique_ptr<TImageCodec>> codecs;
         codecs.push_back(std::make_unique<TJpegCodec>());
         codecs.push_back(std::make_unique<TPngCodec>());
+        codecs.push_back(std::make_unique<TGifCodec>());
+        codecs.push_back(std::make_unique<TTiffCodec>());
         for (auto& codec : MakeQtImageCodecs())
             codecs.push_back(std::move(codec));
         codecs.push_back(std::make_unique<TBmpCodec>());

@@ -1,0 +1,522 @@
+#include "imaging/codecs/gifcodec.h"
+
+#include "imaging/codecs/colorquantizer.h"
+#include "imaging/codecs/frameloop.h"
+#include "imaging/imagelimits.h"
+
+#include <QIODevice>
+#include <QRect>
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+struct TGifReaderCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using TGifReader = std::unique_ptr<GifFileType, TGifReaderCloser>;
+
+struct TGifWriterCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+using TGifWriter = std::unique_ptr<GifFileType, TGifWriterCloser>;
+
+struct TColorMapDeleter {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using TColorMap = std::unique_ptr<ColorMapObject, TColorMapDeleter>;
+
+int ReadFromDevice(GifFileType* gif, GifByteType* buffer, int size)
+{
+    const qint64 got = static_cast<QIODevice*>(gif->UserData)->read(reinterpret_cast<char*>(buffer), size);
+    return got > 0 ? int(got) : 0;
+}
+
+int WriteToDevice(GifFileType* gif, const GifByteType* data, int size)
+{
+    const qint64 written = static_cast<QIODevice*>(gif->UserData)->write(reinterpret_cast<const char*>(data), size);
+    return written > 0 ? int(written) : 0;
+}
+
+QString GifLibText(int code)
+{
+    const char* text = GifErrorString(code);
+    return text ? QString::fromLatin1(text) : QStringLiteral("error %1").arg(code);
+}
+
+TImageStatus ReadFailure(int code)
+{
+    return TImageStatus::Failed(QStringLiteral("The GIF file cannot be read: %1").arg(GifLibText(code)));
+}
+
+TImageStatus ReadFailure(const QString& reason)
+{
+    return TImageStatus::Failed(QStringLiteral("The GIF file cannot be read: %1").arg(reason));
+}
+
+TImageStatus WriteFailure(int code)
+{
+    return TImageStatus::Failed(QStringLiteral("The GIF file cannot be written: %1").arg(GifLibText(code)));
+}
+
+// One frame as its image descriptor and graphic control extension state it.
+struct TGifFrame {
+    QRect Rect;
+    int Delay = 0;
+    int Disposal = DISPOSAL_UNSPECIFIED;
+    int TransparentIndex = NO_TRANSPARENT_COLOR;
+    QRgb TransparentColor = 0;
+    int ColorBits = 8;
+};
+
+struct TGifLayout {
+    QSize Canvas;
+    QList<TGifFrame> Frames;
+};
+
+// Called with each frame's pixel data still unread; it must consume that data and returns false
+// on a giflib error.
+using TFrameVisitor = std::function<bool(GifFileType&, const TGifFrame&)>;
+
+const ColorMapObject* FrameColorMap(const GifFileType& gif)
+{
+    return gif.Image.ColorMap ? gif.Image.ColorMap : gif.SColorMap;
+}
+
+QRgb MapColor(const ColorMapObject& map, int index)
+{
+    if (index < 0 || index >= map.ColorCount)
+        return qRgb(0, 0, 0);
+    const GifColorType& color = map.Colors[index];
+    return qRgb(color.Red, color.Green, color.Blue);
+}
+
+// Walks the records up to the trailer, or through frame lastFrame when that is not negative.
+// When keepCompleteFrames is set, a file that breaks off after at least one whole frame counts
+// as ending there: partly downloaded animations still show what arrived.
+TImageStatus WalkFrames(QIODevice& in, int lastFrame, bool keepCompleteFrames, QSize& screen,
+                        const TFrameVisitor& visit)
+{
+    int error = 0;
+    TGifReader gif(DGifOpen(&in, ReadFromDevice, &error));
+    if (!gif)
+        return ReadFailure(error);
+    screen = QSize(gif->SWidth, gif->SHeight);
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    int frameCount = 0;
+    const auto broken = [&] {
+        return keepCompleteFrames && frameCount > 0 ? TImageStatus::Ok() : ReadFailure(gif->Error);
+    };
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR)
+            return broken();
+        if (record == TERMINATE_RECORD_TYPE)
+            return TImageStatus::Ok();
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+                return broken();
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                DGifExtensionToGCB(4, block + 1, &control);
+            while (block)
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+                    return broken();
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE)
+            return broken();
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
+            return broken();
+        if (frameCount >= MaxFrameCount)
+            return ReadFailure(QStringLiteral("it holds more than %1 frames.").arg(MaxFrameCount));
+        const GifImageDesc& desc = gif->Image;
+        if (desc.Width <= 0 || desc.Height <= 0)
+            return ReadFailure(QStringLiteral("frame %1 has no pixels.").arg(frameCount + 1));
+        const ColorMapObject* map = FrameColorMap(*gif);
+        if (!map)
+            return ReadFailure(QStringLiteral("frame %1 has no colour table.").arg(frameCount + 1));
+        TGifFrame frame;
+        frame.Rect = QRect(desc.Left, desc.Top, desc.Width, desc.Height);
+        frame.Delay = control.DelayTime;
+        frame.Disposal = control.DisposalMode;
+        frame.TransparentIndex = control.TransparentColor;
+        frame.TransparentColor = MapColor(*map, control.TransparentColor);
+        frame.ColorBits = map->BitsPerPixel;
+        control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        if (!visit(*gif, frame))
+            return broken();
+        if (++frameCount - 1 == lastFrame)
+            return TImageStatus::Ok();
+    }
+}
+
+bool SkipPixels(GifFileType& gif)
+{
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(&gif, &codeSize, &block) == GIF_ERROR)
+        return false;
+    while (block)
+        if (DGifGetCodeNext(&gif, &block) == GIF_ERROR)
+            return false;
+    return true;
+}
+
+// The frame table, without decoding pixels. The canvas is the logical screen grown to hold every
+// frame, which also serves files that state a screen of 0 x 0.
+TImageStatus ReadLayout(QIODevice& in, TGifLayout& layout)
+{
+    QSize screen;
+    const TImageStatus walked = WalkFrames(in, -1, true, screen, [&](GifFileType& gif, const TGifFrame& frame) {
+        if (!SkipPixels(gif))
+            return false;
+        layout.Frames.append(frame);
+        return true;
+    });
+    if (!walked)
+        return walked;
+    if (layout.Frames.isEmpty())
+        return ReadFailure(QStringLiteral("it holds no picture."));
+    qint64 width = screen.width(), height = screen.height();
+    for (const TGifFrame& frame : layout.Frames) {
+        width = std::max<qint64>(width, qint64(frame.Rect.x()) + frame.Rect.width());
+        height = std::max<qint64>(height, qint64(frame.Rect.y()) + frame.Rect.height());
+    }
+    if (TImageStatus sane = CheckPictureDimensions(width, height); !sane)
+        return sane;
+    layout.Canvas = QSize(int(width), int(height));
+    return TImageStatus::Ok();
+}
+
+std::vector<int> RowOrder(int height, bool interlaced)
+{
+    std::vector<int> rows;
+    rows.reserve(height);
+    if (!interlaced) {
+        for (int row = 0; row < height; ++row)
+            rows.push_back(row);
+        return rows;
+    }
+    constexpr int starts[] = {0, 4, 2, 1};
+    constexpr int steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int row = starts[pass]; row < height; row += steps[pass])
+            rows.push_back(row);
+    return rows;
+}
+
+bool DrawFrame(GifFileType& gif, const TGifFrame& frame, QImage& canvas)
+{
+    const ColorMapObject& map = *FrameColorMap(gif);
+    std::vector<QRgb> colors(256);
+    for (int i = 0; i < 256; ++i)
+        colors[i] = MapColor(map, i);
+    const int width = frame.Rect.width();
+    std::vector<GifPixelType> line(width);
+    for (int row : RowOrder(frame.Rect.height(), gif.Image.Interlace)) {
+        if (DGifGetLine(&gif, line.data(), width) == GIF_ERROR)
+            return false;
+        QRgb* out = reinterpret_cast<QRgb*>(canvas.scanLine(frame.Rect.y() + row)) + frame.Rect.x();
+        for (int x = 0; x < width; ++x)
+            if (line[x] != frame.TransparentIndex)
+                out[x] = colors[line[x]];
+    }
+    return true;
+}
+
+void CopyRect(const QImage& from, const QRect& fromRect, QImage& to, const QPoint& toPoint)
+{
+    for (int row = 0; row < fromRect.height(); ++row)
+        std::copy_n(reinterpret_cast<const QRgb*>(from.constScanLine(fromRect.y() + row)) + fromRect.x(),
+                    fromRect.width(), reinterpret_cast<QRgb*>(to.scanLine(toPoint.y() + row)) + toPoint.x());
+}
+
+void ClearRect(QImage& canvas, const QRect& rect)
+{
+    for (int row = rect.top(); row <= rect.bottom(); ++row)
+        std::fill_n(reinterpret_cast<QRgb*>(canvas.scanLine(row)) + rect.x(), rect.width(), QRgb(0));
+}
+
+// Frames 0 to last drawn in turn, each earlier one disposed of as it asks before the next;
+// drawn(i, canvas) sees the canvas as frame i leaves it.
+TImageStatus Composite(QIODevice& in, const TGifLayout& layout, int last, const TProgress& progress,
+                       const std::function<void(int, const QImage&)>& drawn)
+{
+    QImage canvas(layout.Canvas, QImage::Format_ARGB32);
+    if (canvas.isNull())
+        return ReadFailure(QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels.")
+                               .arg(layout.Canvas.width()).arg(layout.Canvas.height()));
+    canvas.fill(Qt::transparent);
+    QImage underPrevious;
+    int index = 0;
+    bool aborted = false;
+    QSize screen;
+    const TImageStatus walked = WalkFrames(in, last, false, screen, [&](GifFileType& gif, const TGifFrame& frame) {
+        if (index > 0) {
+            const TGifFrame& previous = layout.Frames.at(index - 1);
+            if (previous.Disposal == DISPOSE_BACKGROUND)
+                ClearRect(canvas, previous.Rect);
+            else if (previous.Disposal == DISPOSE_PREVIOUS && !underPrevious.isNull())
+                CopyRect(underPrevious, underPrevious.rect(), canvas, previous.Rect.topLeft());
+        }
+        underPrevious = frame.Disposal == DISPOSE_PREVIOUS && index < last ? canvas.copy(frame.Rect) : QImage();
+        if (progress.IsAborted()) {
+            aborted = true;
+            return SkipPixels(gif);
+        }
+        if (!DrawFrame(gif, frame, canvas))
+            return false;
+        drawn(index++, canvas);
+        return true;
+    });
+    if (aborted)
+        return TImageStatus::Failed(QStringLiteral("Reading the picture was aborted."));
+    return walked;
+}
+
+bool HasTransparentPixels(const QImage& canvas)
+{
+    for (int y = 0; y < canvas.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        if (std::any_of(line, line + canvas.width(), [](QRgb pixel) { return qAlpha(pixel) < 255; }))
+            return true;
+    }
+    return false;
+}
+
+void FillParams(const TGifLayout& layout, int frameIndex, TIOParams& params)
+{
+    const TGifFrame& frame = layout.Frames.at(frameIndex);
+    params.Format = QStringLiteral("GIF");
+    params.Width = layout.Canvas.width();
+    params.Height = layout.Canvas.height();
+    params.BitsPerPixel = frame.ColorBits;
+    params.ImageIndex = frameIndex;
+    params.ImageCount = int(layout.Frames.size());
+    params.FrameDelay = frame.Delay;
+    params.GifTransparent = frame.TransparentIndex != NO_TRANSPARENT_COLOR;
+    params.GifTransparentColor = params.GifTransparent ? frame.TransparentColor : 0;
+}
+
+// The picture of one frame; it shares the canvas's pixels until the canvas is drawn on again.
+TPicture FramePicture(const TGifLayout& layout, int frameIndex, const QImage& canvas)
+{
+    TPicture picture;
+    FillParams(layout, frameIndex, picture.Params);
+    picture.Params.HasAlpha = HasTransparentPixels(canvas);
+    picture.Image = picture.Params.HasAlpha ? canvas : canvas.convertToFormat(QImage::Format_RGB32);
+    return picture;
+}
+
+// The frame table of a file whose reading starts at start, with the device back there.
+TImageStatus ReadLayoutAndRewind(QIODevice& in, qint64 start, TGifLayout& layout)
+{
+    if (TImageStatus status = ReadLayout(in, layout); !status)
+        return status;
+    return in.seek(start) ? TImageStatus::Ok() : ReadFailure(in.errorString());
+}
+
+// A frame reduced to its palette, with the palette as giflib stores it.
+struct TIndexedFrame {
+    QImage Indexes;
+    TColorMap Map;
+    int TransparentIndex = NO_TRANSPARENT_COLOR;
+};
+
+TIndexedFrame ToIndexed(const QImage& image)
+{
+    TIndexedFrame indexed;
+    indexed.Indexes = QuantizeToPalette(image);
+    const QList<QRgb> table = indexed.Indexes.colorTable();
+    std::vector<GifColorType> colors(size_t(1) << GifBitSize(int(table.size())), GifColorType{0, 0, 0});
+    for (int i = 0; i < table.size(); ++i) {
+        const QRgb colour = table[i];
+        colors[i] = GifColorType{GifByteType(qRed(colour)), GifByteType(qGreen(colour)), GifByteType(qBlue(colour))};
+        if (qAlpha(colour) == 0)
+            indexed.TransparentIndex = i;
+    }
+    indexed.Map.reset(GifMakeMapObject(int(colors.size()), colors.data()));
+    return indexed;
+}
+
+TImageStatus WriteGif(QIODevice& out, const TFrameList& frames, const TProgress& progress)
+{
+    QSize screen;
+    bool anyAlpha = false;
+    for (const TPicture& frame : frames) {
+        if (frame.Image.isNull())
+            return TImageStatus::Failed(QStringLiteral("There is no picture to write."));
+        screen = screen.expandedTo(frame.Image.size());
+        anyAlpha = anyAlpha || frame.Image.hasAlphaChannel();
+    }
+    if (TImageStatus sane = CheckPictureDimensions(screen.width(), screen.height()); !sane)
+        return sane;
+    TIndexedFrame first = ToIndexed(frames.first().Image);
+    if (first.Indexes.isNull() || !first.Map)
+        return WriteFailure(E_GIF_ERR_NOT_ENOUGH_MEM);
+
+    int error = 0;
+    TGifWriter gif(EGifOpen(&out, WriteToDevice, &error));
+    if (!gif)
+        return WriteFailure(error);
+    EGifSetGifVersion(gif.get(), true);
+    if (EGifPutScreenDesc(gif.get(), screen.width(), screen.height(), 8, 0, first.Map.get()) == GIF_ERROR)
+        return WriteFailure(gif->Error);
+    // Frames are whole pictures; where they carry transparency the one before must be cleared
+    // away, not shown through.
+    const int disposal = anyAlpha ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
+    TImageStatus status = WriteEachFrame(frames, progress, [&](int i, const TPicture& frame) {
+        TIndexedFrame indexed = i == 0 ? std::move(first) : ToIndexed(frame.Image);
+        if (indexed.Indexes.isNull() || !indexed.Map)
+            return WriteFailure(E_GIF_ERR_NOT_ENOUGH_MEM);
+        const GraphicsControlBlock control{disposal, false, std::clamp(frame.Params.FrameDelay, 0, 0xffff),
+                                           indexed.TransparentIndex};
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        const int width = indexed.Indexes.width();
+        if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR
+            || EGifPutImageDesc(gif.get(), 0, 0, width, indexed.Indexes.height(), false,
+                                i == 0 ? nullptr : indexed.Map.get()) == GIF_ERROR)
+            return WriteFailure(gif->Error);
+        // giflib masks the line in place, so it gets a copy.
+        std::vector<GifPixelType> line(width);
+        for (int y = 0; y < indexed.Indexes.height(); ++y) {
+            std::copy_n(indexed.Indexes.constScanLine(y), width, line.begin());
+            if (EGifPutLine(gif.get(), line.data(), width) == GIF_ERROR)
+                return WriteFailure(gif->Error);
+        }
+        return TImageStatus::Ok();
+    });
+    int closeError = 0;
+    if (EGifCloseFile(gif.release(), &closeError) == GIF_ERROR && status)
+        status = WriteFailure(closeError);
+    return status;
+}
+
+} // namespace
+
+bool TGifCodec::Sniff(const QByteArray& head) const
+{
+    return head.startsWith("GIF87a") || head.startsWith("GIF89a");
+}
+
+TImageStatus TGifCodec::ReadHeader(QIODevice& in, TIOParams& params) const
+{
+    const qint64 start = in.pos();
+    TGifLayout layout;
+    const TImageStatus status = ReadLayout(in, layout);
+    in.seek(start);
+    if (!status)
+        return status;
+    FillParams(layout, 0, params);
+    const TGifFrame& first = layout.Frames.first();
+    params.HasAlpha = params.GifTransparent || first.Rect != QRect(QPoint(0, 0), layout.Canvas);
+    return TImageStatus::Ok();
+}
+
+TImageStatus TGifCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
+{
+    TGifLayout layout;
+    if (TImageStatus status = ReadLayoutAndRewind(in, in.pos(), layout); !status)
+        return status;
+    if (frameIndex < 0 || frameIndex >= layout.Frames.size())
+        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
+    TPicture result;
+    const TImageStatus status = Composite(in, layout, frameIndex, progress, [&](int index, const QImage& canvas) {
+        if (index == frameIndex)
+            result = FramePicture(layout, index, canvas);
+    });
+    if (!status)
+        return status;
+    picture = std::move(result);
+    progress.Step(100);
+    return TImageStatus::Ok();
+}
+
+TImageStatus TGifCodec::ReadAllFrames(QIODevice& in, TFrameList& frames, const TProgress& progress) const
+{
+    TGifLayout layout;
+    if (TImageStatus status = ReadLayoutAndRewind(in, in.pos(), layout); !status)
+        return status;
+    const qint64 framePixels = qint64(layout.Canvas.width()) * layout.Canvas.height();
+    if (framePixels * layout.Frames.size() > MaxPicturePixels)
+        return ReadFailure(QStringLiteral("its %1 frames of %2 x %3 pixels are too large to hold at once.")
+                               .arg(layout.Frames.size()).arg(layout.Canvas.width()).arg(layout.Canvas.height()));
+    TFrameList result;
+    const double step = 100.0 / double(layout.Frames.size());
+    const TImageStatus status =
+        Composite(in, layout, int(layout.Frames.size()) - 1, progress, [&](int index, const QImage& canvas) {
+            result.append(FramePicture(layout, index, canvas));
+            progress.Step(int(index * step));
+        });
+    if (!status)
+        return status;
+    frames = std::move(result);
+    return TImageStatus::Ok();
+}
+
+TImageStatus TGifCodec::Write(QIODevice& out, const QString&, const TPicture& picture, const TProgress& progress) const
+{
+    return FinishSingleWrite(WriteGif(out, TFrameList{picture}, {}), progress);
+}
+
+TImageStatus TGifCodec::WriteFrames(QIODevice& out, const QString&, const TFrameList& frames,
+                                    const TProgress& progress) const
+{
+    if (frames.isEmpty())
+        return TImageStatus::Failed(QStringLiteral("There is no picture to write."));
+    return WriteGif(out, frames, progress);
+}
+
+bool SetGifEndlessLoop(QByteArray& gif)
+{
+    constexpr qsizetype headerSize = 13;
+    if (gif.size() < headerSize || !TGifCodec().Sniff(gif))
+        return false;
+    const uchar packed = uchar(gif.at(10));
+    const qsizetype tableEnd = headerSize + ((packed & 0x80) ? 3 * (qsizetype(1) << ((packed & 7) + 1)) : 0);
+    if (tableEnd > gif.size())
+        return false;
+    gif.replace(3, 3, "89a");
+
+    const auto isLoopBlock = [&](qsizetype at) {
+        const QByteArrayView id = QByteArrayView(gif).sliced(at + 3, std::min<qsizetype>(11, gif.size() - at - 3));
+        return uchar(gif.at(at + 1)) == 0xff && gif.at(at + 2) == 11 && (id == "NETSCAPE2.0" || id == "ANIMEXTS1.0");
+    };
+    qsizetype at = tableEnd;
+    while (at + 3 <= gif.size() && uchar(gif.at(at)) == 0x21) {
+        const qsizetype start = at;
+        qsizetype next = at + 2;
+        while (next < gif.size() && gif.at(next) != 0)
+            next += 1 + uchar(gif.at(next));
+        if (next >= gif.size())
+            break; // a damaged block: what follows is left as it is
+        ++next;
+        if (isLoopBlock(start)) {
+            gif.remove(start, next - start);
+            next = start;
+        }
+        at = next;
+    }
+    static const QByteArray loopBlock("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    gif.insert(tableEnd, loopBlock);
+    return true;
+}
+
+} // namespace orv

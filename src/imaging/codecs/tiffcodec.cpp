@@ -1,0 +1,500 @@
+#include "imaging/codecs/tiffcodec.h"
+
+#include "imaging/codecs/frameloop.h"
+#include "imaging/imagelimits.h"
+
+#include <QBuffer>
+#include <QIODevice>
+
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+// libtiff reads and writes through the device, relative to where the device stood when opened.
+struct TTiffStream {
+    QIODevice* Device = nullptr;
+    qint64 Base = 0;
+};
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
+{
+    return tmsize_t(static_cast<TTiffStream*>(handle)->Device->read(static_cast<char*>(buffer), size));
+}
+
+tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size)
+{
+    return tmsize_t(static_cast<TTiffStream*>(handle)->Device->write(static_cast<const char*>(buffer), size));
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
+{
+    const TTiffStream& stream = *static_cast<TTiffStream*>(handle);
+    qint64 target = stream.Base + qint64(offset);
+    if (whence == SEEK_CUR)
+        target = stream.Device->pos() + qint64(offset);
+    else if (whence == SEEK_END)
+        target = stream.Device->size() + qint64(offset);
+    // A reader has nothing past the end; asking the device would only make it complain.
+    const bool pastEnd = target > stream.Device->size() && !stream.Device->isWritable();
+    if (target < stream.Base || pastEnd || !stream.Device->seek(target))
+        return toff_t(-1);
+    return toff_t(target - stream.Base);
+}
+
+int CloseProc(thandle_t)
+{
+    return 0;
+}
+
+toff_t SizeProc(thandle_t handle)
+{
+    const TTiffStream& stream = *static_cast<TTiffStream*>(handle);
+    return toff_t(std::max<qint64>(0, stream.Device->size() - stream.Base));
+}
+
+int MapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+// The name libtiff puts in front of some of its messages.
+constexpr char StreamName[] = "picture";
+
+int KeepFirstError(TIFF*, void* userData, const char*, const char* format, va_list args)
+{
+    auto& error = *static_cast<QString*>(userData);
+    if (error.isEmpty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        error = QString::fromLocal8Bit(text);
+        if (error.startsWith(QLatin1String(StreamName) + QLatin1String(": ")))
+            error.remove(0, qsizetype(sizeof StreamName) + 1);
+    }
+    return 1;
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// One open TIFF handle whose messages end up in ErrorText() instead of on the console.
+class TTiffFile {
+public:
+    TTiffFile(QIODevice& device, const char* mode) : FStream{&device, device.pos()}
+    {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &FError);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(MaxPicturePixels) * 4);
+        FTiff = TIFFClientOpenExt(StreamName, mode, &FStream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                  MapProc, UnmapProc, options);
+        TIFFOpenOptionsFree(options);
+    }
+    ~TTiffFile()
+    {
+        if (FTiff)
+            TIFFClose(FTiff);
+    }
+    TTiffFile(const TTiffFile&) = delete;
+    TTiffFile& operator=(const TTiffFile&) = delete;
+
+    TIFF* Tiff() const { return FTiff; }
+    explicit operator bool() const { return FTiff != nullptr; }
+
+    /// A failure naming what libtiff said, or the fallback when it said nothing.
+    TImageStatus Failure(const char* action, const QString& fallback) const
+    {
+        const QString reason = FError.isEmpty() ? fallback : FError;
+        return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be %1: %2").arg(QLatin1String(action), reason));
+    }
+
+private:
+    TTiffStream FStream;
+    QString FError;
+    TIFF* FTiff = nullptr;
+};
+
+struct TPageInfo {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    uint16_t BitsPerSample = 1;
+    uint16_t SamplesPerPixel = 1;
+    uint16_t Photometric = PHOTOMETRIC_MINISWHITE;
+    uint16_t Planar = PLANARCONFIG_CONTIG;
+    uint16_t Compression = COMPRESSION_NONE;
+    bool AssociatedAlpha = false;
+    bool HasExtraSample = false;
+};
+
+TPageInfo ReadPageInfo(TIFF* tif)
+{
+    TPageInfo page;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.Width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.Height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &page.BitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &page.SamplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &page.Planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &page.Compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &page.Photometric))
+        page.Photometric = page.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0) {
+        page.HasExtraSample = true;
+        page.AssociatedAlpha = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    return page;
+}
+
+TTiffCompression CompressionOf(uint16_t tag)
+{
+    switch (tag) {
+    case COMPRESSION_NONE: return TTiffCompression::None;
+    case COMPRESSION_LZW: return TTiffCompression::Lzw;
+    case COMPRESSION_PACKBITS: return TTiffCompression::PackBits;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return TTiffCompression::Deflate;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return TTiffCompression::Jpeg;
+    case COMPRESSION_CCITTFAX3: return TTiffCompression::FaxG3;
+    case COMPRESSION_CCITTFAX4: return TTiffCompression::FaxG4;
+    default: return TTiffCompression::Other;
+    }
+}
+
+uint16_t CompressionTag(TTiffCompression compression)
+{
+    switch (compression) {
+    case TTiffCompression::None: return COMPRESSION_NONE;
+    case TTiffCompression::PackBits: return COMPRESSION_PACKBITS;
+    case TTiffCompression::Deflate: return COMPRESSION_ADOBE_DEFLATE;
+    case TTiffCompression::Jpeg: return COMPRESSION_JPEG;
+    case TTiffCompression::FaxG3: return COMPRESSION_CCITTFAX3;
+    case TTiffCompression::FaxG4: return COMPRESSION_CCITTFAX4;
+    default: return COMPRESSION_LZW;
+    }
+}
+
+void ReadResolution(TIFF* tif, TIOParams& params)
+{
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit == RESUNIT_NONE || !TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || x <= 0)
+        return;
+    if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) || y <= 0)
+        y = x;
+    const double scale = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    params.DpiX = x * scale;
+    params.DpiY = y * scale;
+}
+
+TImageStatus OpenPage(const TTiffFile& file, int pageIndex, TIOParams& params)
+{
+    if (!file)
+        return file.Failure("read", QStringLiteral("it is not a TIFF file."));
+    const tdir_t pages = TIFFNumberOfDirectories(file.Tiff());
+    if (pages == 0)
+        return file.Failure("read", QStringLiteral("it holds no page."));
+    if (pages > tdir_t(MaxFrameCount))
+        return file.Failure("read", QStringLiteral("it holds more than %1 pages.").arg(MaxFrameCount));
+    if (pageIndex < 0 || pageIndex >= int(pages))
+        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(pageIndex + 1));
+    if (!TIFFSetDirectory(file.Tiff(), tdir_t(pageIndex)))
+        return file.Failure("read", QStringLiteral("page %1 is damaged.").arg(pageIndex + 1));
+    const TPageInfo page = ReadPageInfo(file.Tiff());
+    if (TImageStatus sane = CheckPictureDimensions(page.Width, page.Height); !sane)
+        return sane;
+    params.Format = QStringLiteral("TIFF");
+    params.Width = int(page.Width);
+    params.Height = int(page.Height);
+    params.BitsPerPixel = page.BitsPerSample * page.SamplesPerPixel;
+    params.ImageIndex = pageIndex;
+    params.ImageCount = int(pages);
+    params.HasAlpha = page.HasExtraSample;
+    params.TiffCompression = CompressionOf(page.Compression);
+    ReadResolution(file.Tiff(), params);
+    return TImageStatus::Ok();
+}
+
+TImageStatus NoMemory(const TPageInfo& page)
+{
+    return TImageStatus::Failed(
+        QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.").arg(page.Width).arg(page.Height));
+}
+
+TImageStatus ReadScanlines(const TTiffFile& file, QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        if (TIFFReadScanline(file.Tiff(), image.scanLine(y), uint32_t(y), 0) < 0)
+            return file.Failure("read", QStringLiteral("row %1 is damaged.").arg(y + 1));
+    return TImageStatus::Ok();
+}
+
+// Bilevel and 8-bit grey, RGB and RGBA strips come out exactly as stored.
+bool IsPlainLayout(const TPageInfo& page)
+{
+    if (page.Planar != PLANARCONFIG_CONTIG)
+        return false;
+    if (page.BitsPerSample == 1 && page.SamplesPerPixel == 1)
+        return page.Photometric == PHOTOMETRIC_MINISWHITE || page.Photometric == PHOTOMETRIC_MINISBLACK;
+    if (page.BitsPerSample != 8)
+        return false;
+    if (page.SamplesPerPixel == 1)
+        return page.Photometric == PHOTOMETRIC_MINISBLACK;
+    return (page.SamplesPerPixel == 3 || page.SamplesPerPixel == 4) && page.Photometric == PHOTOMETRIC_RGB;
+}
+
+TImageStatus ReadPlain(const TTiffFile& file, const TPageInfo& page, QImage& image)
+{
+    QImage::Format format = QImage::Format_Grayscale8;
+    if (page.BitsPerSample == 1)
+        format = QImage::Format_Mono;
+    else if (page.SamplesPerPixel == 3)
+        format = QImage::Format_RGB888;
+    else if (page.SamplesPerPixel == 4)
+        format = page.AssociatedAlpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888;
+    image = QImage(int(page.Width), int(page.Height), format);
+    if (image.isNull())
+        return NoMemory(page);
+    if (format == QImage::Format_Mono) {
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        image.setColorTable(page.Photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{white, black}
+                                                                       : QList<QRgb>{black, white});
+    }
+    if (TImageStatus read = ReadScanlines(file, image); !read)
+        return read;
+    if (format == QImage::Format_RGB888)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    else if (page.SamplesPerPixel == 4)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    return TImageStatus::Ok();
+}
+
+TImageStatus ReadThroughRgba(const TTiffFile& file, const TPageInfo& page, QImage& image)
+{
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(file.Tiff(), message))
+        return file.Failure("read", QString::fromLocal8Bit(message));
+    image = QImage(int(page.Width), int(page.Height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return NoMemory(page);
+    auto* raster = reinterpret_cast<uint32_t*>(image.bits());
+    if (!TIFFReadRGBAImageOriented(file.Tiff(), page.Width, page.Height, raster, ORIENTATION_TOPLEFT, 1))
+        return file.Failure("read", QStringLiteral("the page is damaged."));
+    // libtiff packs A, B, G, R from the high byte down.
+    const qsizetype count = qsizetype(page.Width) * page.Height;
+    for (qsizetype i = 0; i < count; ++i)
+        raster[i] = qRgba(TIFFGetR(raster[i]), TIFFGetG(raster[i]), TIFFGetB(raster[i]), TIFFGetA(raster[i]));
+    image = image.convertToFormat(page.HasExtraSample ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return TImageStatus::Ok();
+}
+
+// How a page is stored when written.
+enum class TSampleLayout { Bilevel, Grey, Rgb, Rgba };
+
+bool IsFaxExtension(const QString& ext)
+{
+    return ext == QLatin1String(".fax") || ext == QLatin1String(".g3n") || ext == QLatin1String(".g3f");
+}
+
+// Bilevel rows as MINISWHITE stores them: a set bit is black.
+std::vector<QByteArray> BilevelRows(const QImage& image)
+{
+    const QImage mono = image.convertToFormat(QImage::Format_Mono);
+    const QList<QRgb> table = mono.colorTable();
+    const bool zeroIsDark = table.size() < 1 || qGray(table[0]) < 128;
+    const bool oneIsDark = table.size() >= 2 && qGray(table[1]) < 128;
+    const int bytes = (mono.width() + 7) / 8;
+    std::vector<QByteArray> rows;
+    rows.reserve(mono.height());
+    for (int y = 0; y < mono.height(); ++y) {
+        QByteArray row(reinterpret_cast<const char*>(mono.constScanLine(y)), bytes);
+        for (char& byte : row)
+            byte = char((oneIsDark ? byte : 0) | (zeroIsDark ? ~byte : 0));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<QByteArray> SampleRows(const QImage& image, TSampleLayout layout)
+{
+    if (layout == TSampleLayout::Bilevel)
+        return BilevelRows(image);
+    const QImage::Format format = layout == TSampleLayout::Grey  ? QImage::Format_Grayscale8
+                                  : layout == TSampleLayout::Rgb ? QImage::Format_RGB888
+                                                                 : QImage::Format_RGBA8888;
+    const QImage converted = image.convertToFormat(format);
+    const int bytes = converted.width() * (layout == TSampleLayout::Grey ? 1 : layout == TSampleLayout::Rgb ? 3 : 4);
+    std::vector<QByteArray> rows;
+    rows.reserve(converted.height());
+    for (int y = 0; y < converted.height(); ++y)
+        rows.emplace_back(reinterpret_cast<const char*>(converted.constScanLine(y)), bytes);
+    return rows;
+}
+
+void SetLayoutTags(TIFF* tif, TSampleLayout layout)
+{
+    const bool bilevel = layout == TSampleLayout::Bilevel;
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bilevel ? 1 : 8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL,
+                 uint16_t(layout == TSampleLayout::Rgba ? 4 : layout == TSampleLayout::Rgb ? 3 : 1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 uint16_t(bilevel ? PHOTOMETRIC_MINISWHITE
+                                  : layout == TSampleLayout::Grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
+    if (layout == TSampleLayout::Rgba) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+    }
+}
+
+void SetResolutionTags(TIFF* tif, const TIOParams& params, const QString& ext)
+{
+    double x = params.DpiX, y = params.DpiY > 0 ? params.DpiY : params.DpiX;
+    if (x <= 0 && IsFaxExtension(ext)) {
+        // Fax pages state the fax resolutions: normal for ".g3n", fine otherwise.
+        x = 204;
+        y = ext == QLatin1String(".g3n") ? 98 : 196;
+    }
+    if (x <= 0)
+        return;
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(x));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(y));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+}
+
+TImageStatus WritePage(const TTiffFile& file, const TPicture& picture, const QString& ext, int page, int pageCount)
+{
+    const QImage& image = picture.Image;
+    if (image.isNull())
+        return TImageStatus::Failed(QStringLiteral("There is no picture to write."));
+    if (TImageStatus sane = CheckPictureDimensions(image.width(), image.height()); !sane)
+        return sane;
+    TTiffCompression compression = IsFaxExtension(ext) ? TTiffCompression::FaxG3 : picture.Params.TiffCompression;
+    const bool fax = compression == TTiffCompression::FaxG3 || compression == TTiffCompression::FaxG4;
+    const bool mono = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+    TSampleLayout layout = TSampleLayout::Rgb;
+    if (fax || (mono && compression != TTiffCompression::Jpeg))
+        layout = TSampleLayout::Bilevel;
+    else if (image.format() == QImage::Format_Grayscale8)
+        layout = TSampleLayout::Grey;
+    else if (image.hasAlphaChannel())
+        layout = TSampleLayout::Rgba;
+    // libtiff's JPEG coding has no room for the alpha channel: keep the pixels losslessly instead.
+    if (compression == TTiffCompression::Jpeg && layout == TSampleLayout::Rgba)
+        compression = TTiffCompression::Lzw;
+
+    TIFF* tif = file.Tiff();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    SetLayoutTags(tif, layout);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, CompressionTag(compression));
+    if (layout != TSampleLayout::Bilevel
+        && (compression == TTiffCompression::Lzw || compression == TTiffCompression::Deflate))
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
+    if (compression == TTiffCompression::Jpeg)
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(picture.Params.JpegQuality, 1, 100));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    SetResolutionTags(tif, picture.Params, ext);
+    if (pageCount > 1) {
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pageCount));
+    }
+    // libtiff may encode a row in place, so each row is its own copy.
+    std::vector<QByteArray> rows = SampleRows(image, layout);
+    for (int y = 0; y < int(rows.size()); ++y)
+        if (TIFFWriteScanline(tif, rows[y].data(), uint32_t(y), 0) < 0)
+            return file.Failure("written", QStringLiteral("row %1 failed.").arg(y + 1));
+    if (!TIFFWriteDirectory(tif))
+        return file.Failure("written", QStringLiteral("page %1 failed.").arg(page + 1));
+    return TImageStatus::Ok();
+}
+
+} // namespace
+
+QStringList TTiffCodec::Extensions() const
+{
+    return {QStringLiteral(".tif"), QStringLiteral(".tiff"), QStringLiteral(".fax"), QStringLiteral(".g3n"),
+            QStringLiteral(".g3f")};
+}
+
+bool TTiffCodec::Sniff(const QByteArray& head) const
+{
+    return head.startsWith(QByteArrayView("II*\0", 4)) || head.startsWith(QByteArrayView("MM\0*", 4))
+        || head.startsWith(QByteArrayView("II+\0", 4)) || head.startsWith(QByteArrayView("MM\0+", 4));
+}
+
+TImageStatus TTiffCodec::ReadHeader(QIODevice& in, TIOParams& params) const
+{
+    const qint64 start = in.pos();
+    TImageStatus status = TImageStatus::Ok();
+    {
+        const TTiffFile file(in, "rm");
+        status = OpenPage(file, 0, params);
+    }
+    in.seek(start);
+    return status;
+}
+
+TImageStatus TTiffCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
+{
+    const TTiffFile file(in, "rm");
+    TIOParams params;
+    if (TImageStatus opened = OpenPage(file, frameIndex, params); !opened)
+        return opened;
+    const TPageInfo page = ReadPageInfo(file.Tiff());
+    QImage image;
+    const TImageStatus decoded = IsPlainLayout(page) && !TIFFIsTiled(file.Tiff()) ? ReadPlain(file, page, image)
+                                                                                   : ReadThroughRgba(file, page, image);
+    if (!decoded)
+        return decoded;
+    params.HasAlpha = image.hasAlphaChannel();
+    picture.Image = std::move(image);
+    picture.Params = std::move(params);
+    progress.Step(100);
+    return TImageStatus::Ok();
+}
+
+TImageStatus TTiffCodec::Write(QIODevice& out, const QString& ext, const TPicture& picture,
+                               const TProgress& progress) const
+{
+    const TTiffFile file(out, "w");
+    if (!file)
+        return file.Failure("written", QStringLiteral("it cannot be created."));
+    return FinishSingleWrite(WritePage(file, picture, ext, 0, 1), progress);
+}
+
+TImageStatus TTiffCodec::WriteFrames(QIODevice& out, const QString& ext, const TFrameList& frames,
+                                     const TProgress& progress) const
+{
+    // libtiff reads back the directory chain to append a page, which a write-only device cannot
+    // give: such a device gets the whole file from memory.
+    if (!out.isReadable()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        const TImageStatus status = WriteFrames(buffer, ext, frames, progress);
+        if (status && out.write(bytes) != bytes.size())
+            return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be written: %1").arg(out.errorString()));
+        return status;
+    }
+    const TTiffFile file(out, "w");
+    if (!file)
+        return file.Failure("written", QStringLiteral("it cannot be created."));
+    const int pageCount = int(frames.size());
+    return WriteEachFrame(frames, progress,
+                          [&](int i, const TPicture& frame) { return WritePage(file, frame, ext, i, pageCount); });
+}
+
+} // namespace orv

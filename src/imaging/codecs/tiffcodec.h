@@ -1,0 +1,28 @@
+#pragma once
+
+#include "imaging/imagecodec.h"
+
+namespace orv {
+
+/// TIFF pictures through libtiff: every page (directory) is a frame. Pages are read as bilevel,
+/// greyscale, RGB or RGBA pictures where the file stores them that way and through libtiff's RGBA
+/// conversion otherwise. Writing uses the picture's TIFF compression (LZW unless stated); the fax
+/// extensions ".fax", ".g3n" and ".g3f" always write CCITT group 3, turning colour pictures
+/// bilevel first. libtiff's messages become the error text, never console output.
+class TTiffCodec : public TImageCodec {
+public:
+    QString Name() const override { return QStringLiteral("TIFF"); }
+    QStringList Extensions() const override;
+    bool Sniff(const QByteArray& head) const override;
+    TImageStatus ReadHeader(QIODevice& in, TIOParams& params) const override;
+    TImageStatus Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const override;
+
+    QStringList WriteExtensions() const override { return Extensions(); }
+    TImageStatus Write(QIODevice& out, const QString& ext, const TPicture& picture,
+                       const TProgress& progress) const override;
+    bool CanWriteFrames() const override { return true; }
+    TImageStatus WriteFrames(QIODevice& out, const QString& ext, const TFrameList& frames,
+                             const TProgress& progress) const override;
+};
+
+} // namespace orv

@@ -1,0 +1,230 @@
+#include "imaging/codecs/tiffcodec.h"
+#include "imaging/imageio.h"
+
+#include "framefixtures.h"
+
+#include <QtTest>
+#include <QBuffer>
+#include <QtEndian>
+
+using namespace orv;
+
+namespace {
+
+struct TEntry {
+    quint16 Tag;
+    quint16 Type; // 3 short, 4 long
+    quint32 Value;
+};
+
+// A little-endian TIFF with one directory of the entries given (sorted by tag), its pixel data
+// right behind the directory, and the next-directory offset given.
+QByteArray RawTiff(const QList<TEntry>& entries, const QByteArray& data, quint32 nextDirectory = 0,
+                   quint32 firstDirectory = 8)
+{
+    QByteArray tiff("II*\0", 4);
+    const auto put = [&](auto value) {
+        value = qToLittleEndian(value);
+        tiff += QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto put32 = [&](quint32 value) { put(value); };
+    const auto put16 = [&](quint16 value) { put(value); };
+    put32(firstDirectory);
+    put16(quint16(entries.size()));
+    for (const TEntry& entry : entries) {
+        put16(entry.Tag);
+        put16(entry.Type);
+        put32(1);
+        put32(entry.Value);
+    }
+    put32(nextDirectory);
+    return tiff + data;
+}
+
+// An uncompressed 8-bit grey strip of width x height whose pixels start at dataOffset.
+QList<TEntry> GreyEntries(quint32 width, quint32 height, quint32 dataOffset, quint16 bitsPerSample = 8)
+{
+    return {{256, 4, width}, {257, 4, height}, {258, 3, bitsPerSample}, {259, 3, 1}, {262, 3, 1},
+            {273, 4, dataOffset}, {277, 3, 1}, {278, 4, height}, {279, 4, width * height}};
+}
+
+constexpr quint32 GreyDataOffset = 8 + 2 + 9 * 12 + 4;
+
+QByteArray WriteToBytes(const QString& ext, const TFrameList& frames)
+{
+    return WrittenBytes([&](QIODevice& out) { return TTiffCodec().WriteFrames(out, ext, frames, {}).IsOk(); });
+}
+
+TImageStatus LoadTiff(const QByteArray& bytes, const QString& ext, int page, TPicture& picture)
+{
+    return LoadFromBytes(bytes, "picture" + ext, page, picture);
+}
+
+TPicture WithCompression(const QImage& image, TTiffCompression compression)
+{
+    TPicture picture{image, {}};
+    picture.Params.TiffCompression = compression;
+    return picture;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(orv::TTiffCompression)
+
+class TestTiffCodec : public QObject {
+    Q_OBJECT
+
+private slots:
+    void LosslessRoundTrips_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<TTiffCompression>("asked");
+        QTest::addColumn<TTiffCompression>("stored");
+        const QImage colour = FewColourPicture(QSize(37, 23), 4);
+        const QImage bilevel = BilevelPicture(QSize(61, 19));
+        QTest::newRow("LZW colour") << ".tif" << colour << TTiffCompression::Lzw << TTiffCompression::Lzw;
+        QTest::newRow("LZW with alpha") << ".tiff" << FewColourPicture(QSize(37, 23), 1, true) << TTiffCompression::Lzw
+                                        << TTiffCompression::Lzw;
+        QTest::newRow("PackBits") << ".tif" << colour << TTiffCompression::PackBits << TTiffCompression::PackBits;
+        QTest::newRow("Deflate") << ".tif" << colour << TTiffCompression::Deflate << TTiffCompression::Deflate;
+        QTest::newRow("uncompressed") << ".tif" << colour << TTiffCompression::None << TTiffCompression::None;
+        QTest::newRow("LZW grey") << ".tif" << colour.convertToFormat(QImage::Format_Grayscale8) << TTiffCompression::Lzw
+                                  << TTiffCompression::Lzw;
+        QTest::newRow("LZW bilevel") << ".tif" << bilevel << TTiffCompression::Lzw << TTiffCompression::Lzw;
+        QTest::newRow("group 4 bilevel") << ".tif" << bilevel << TTiffCompression::FaxG4 << TTiffCompression::FaxG4;
+        QTest::newRow("fax") << ".fax" << bilevel << TTiffCompression::Lzw << TTiffCompression::FaxG3;
+        QTest::newRow("fax, normal resolution") << ".g3n" << bilevel << TTiffCompression::None << TTiffCompression::FaxG3;
+        QTest::newRow("fax, fine resolution") << ".g3f" << bilevel << TTiffCompression::Lzw << TTiffCompression::FaxG3;
+    }
+
+    void LosslessRoundTrips()
+    {
+        QFETCH(QString, ext);
+        QFETCH(QImage, image);
+        QFETCH(TTiffCompression, asked);
+        QFETCH(TTiffCompression, stored);
+        const QByteArray tiff = WriteToBytes(ext, {WithCompression(image, asked)});
+        QVERIFY(!tiff.isEmpty());
+        TPicture loaded;
+        const TImageStatus status = LoadTiff(tiff, ext, 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(Argb(loaded.Image), Argb(image));
+        QCOMPARE(loaded.Params.TiffCompression, stored);
+        QCOMPARE(loaded.Params.Format, QStringLiteral("TIFF"));
+        QCOMPARE(loaded.Params.HasAlpha, image.hasAlphaChannel());
+    }
+
+    void ColourPicturesAreMadeBilevelForFax_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<double>("dpiY");
+        QTest::newRow("fax") << ".fax" << 196.0;
+        QTest::newRow("normal") << ".g3n" << 98.0;
+        QTest::newRow("fine") << ".g3f" << 196.0;
+    }
+
+    void ColourPicturesAreMadeBilevelForFax()
+    {
+        QFETCH(QString, ext);
+        QFETCH(double, dpiY);
+        const QByteArray tiff = WriteToBytes(ext, {TPicture{GradientPicture(QSize(50, 30)), {}}});
+        TPicture loaded;
+        QVERIFY(LoadTiff(tiff, ext, 0, loaded));
+        QCOMPARE(loaded.Params.TiffCompression, TTiffCompression::FaxG3);
+        QCOMPARE(loaded.Params.BitsPerPixel, 1);
+        QCOMPARE(loaded.Params.DpiX, 204.0);
+        QCOMPARE(loaded.Params.DpiY, dpiY);
+        const QImage pixels = Argb(loaded.Image);
+        bool black = false, white = false;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                black = black || pixels.pixel(x, y) == qRgb(0, 0, 0);
+                white = white || pixels.pixel(x, y) == qRgb(255, 255, 255);
+            }
+        QVERIFY(black && white);
+    }
+
+    void EveryFrameBecomesAPage()
+    {
+        const TFrameList frames = ThreeFrames();
+        const QByteArray tiff = WriteToBytes(".tif", frames);
+        TIOParams header;
+        QVERIFY(ReadHeaderFromBytes(TTiffCodec(), tiff, header));
+        QCOMPARE(header.ImageCount, 3);
+        for (int i = 0; i < 3; ++i) {
+            TPicture page;
+            QVERIFY(LoadTiff(tiff, ".tif", i, page));
+            QCOMPARE(Argb(page.Image), Argb(frames[i].Image));
+            QCOMPARE(page.Params.ImageIndex, i);
+        }
+        TPicture beyond;
+        QVERIFY(!LoadTiff(tiff, ".tif", 3, beyond));
+    }
+
+    void ResolutionIsKept()
+    {
+        TPicture picture{FewColourPicture(QSize(8, 8), 0), {}};
+        picture.Params.DpiX = 300;
+        picture.Params.DpiY = 150;
+        TPicture loaded;
+        QVERIFY(LoadTiff(WriteToBytes(".tif", {picture}), ".tif", 0, loaded));
+        QCOMPARE(loaded.Params.DpiX, 300.0);
+        QCOMPARE(loaded.Params.DpiY, 150.0);
+    }
+
+    void JpegCompressionIsHonoured()
+    {
+        const QImage photo = GradientPicture(QSize(48, 32));
+        TPicture picture = WithCompression(photo, TTiffCompression::Jpeg);
+        picture.Params.JpegQuality = 95;
+        TPicture loaded;
+        QVERIFY(LoadTiff(WriteToBytes(".tif", {picture}), ".tif", 0, loaded));
+        QCOMPARE(loaded.Params.TiffCompression, TTiffCompression::Jpeg);
+        const double error = MeanChannelError(loaded.Image, photo);
+        QVERIFY2(error < 4, qPrintable(QString::number(error)));
+    }
+
+    void BadInputIsRefusedWithAMessage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("page");
+        const QByteArray written = WriteToBytes(".tif", {TPicture{GradientPicture(QSize(60, 40)), {}}});
+        const QByteArray pixels(12, '\x40');
+        QTest::newRow("empty file") << QByteArray() << 0;
+        QTest::newRow("header only") << QByteArray("II*\0", 4) << 0;
+        QTest::newRow("truncated") << written.left(written.size() / 2) << 0;
+        QTest::newRow("directory beyond the end") << RawTiff(GreyEntries(4, 3, GreyDataOffset), pixels, 0, 100000) << 0;
+        QTest::newRow("absurd dimensions") << RawTiff(GreyEntries(100000, 100000, GreyDataOffset), pixels) << 0;
+        QTest::newRow("zero width") << RawTiff(GreyEntries(0, 3, GreyDataOffset), pixels) << 0;
+        QTest::newRow("strip beyond the end") << RawTiff(GreyEntries(4, 3, 500000), pixels) << 0;
+        QTest::newRow("next page beyond the end") << RawTiff(GreyEntries(4, 3, GreyDataOffset), pixels, 400000) << 1;
+        QTest::newRow("page table loops") << RawTiff(GreyEntries(4, 3, GreyDataOffset), pixels, 8) << 1;
+        QTest::newRow("odd sample size") << RawTiff(GreyEntries(4, 3, GreyDataOffset, 5), pixels) << 0;
+    }
+
+    void BadInputIsRefusedWithAMessage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, page);
+        TPicture loaded;
+        const TImageStatus status = LoadTiff(bytes, ".tif", page, loaded);
+        QVERIFY(!status);
+        QVERIFY(!status.ErrorText().isEmpty());
+        QVERIFY(loaded.Image.isNull());
+    }
+
+    void TheHandMadeFileIsReadable()
+    {
+        // Shows that the bad-input rows above fail for their fault, not for the way they are made.
+        TPicture loaded;
+        const TImageStatus status =
+            LoadTiff(RawTiff(GreyEntries(4, 3, GreyDataOffset), QByteArray(12, '\x40')), ".tif", 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(loaded.Image.size(), QSize(4, 3));
+        QCOMPARE(loaded.Image.pixel(2, 1), qRgb(0x40, 0x40, 0x40));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTiffCodec)
+#include "tst_tiffcodec.moc"
