@@ -57,7 +57,8 @@ private slots:
     void ShowsEveryWritablePictureAutoFitted_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* ext : {".jpg", ".jpeg", ".png", ".bmp", ".ppm", ".pgm", ".pxm"})
+        for (const char* ext : {".jpg", ".jpeg", ".png", ".bmp", ".ppm", ".pgm", ".pxm", ".gif", ".tif", ".tiff", ".pcx",
+                                ".tga", ".targa", ".jp2", ".j2k", ".emf", ".wmf"})
             QTest::newRow(ext) << QStringLiteral("big") + QLatin1String(ext);
     }
 
@@ -72,6 +73,36 @@ private slots:
         QCOMPARE(FForm->windowTitle(), "Orvella - " + path);
         QVERIFY(FForm->ImageEnView1->Zoom() < 100); // shrunk to the viewer
         QCOMPARE(FForm->StatusPanel1->text(), name + " (3000x1000) (1 of 2) (1 Image Selected)");
+    }
+
+    void AnimatedGifAnimatesOrPages()
+    {
+        TFrameList frames;
+        for (const QColor color : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+            QImage image(32, 24, QImage::Format_RGB32);
+            image.fill(color);
+            TPicture frame{image, {}};
+            frame.Params.FrameDelay = 0; // the fastest the timer goes: 50 ms
+            frames << frame;
+        }
+        QVERIFY(SaveFrames(FFolder.filePath("anim.gif"), frames));
+        TFakeFolderView folder(FFolder.path(), {"anim.gif"});
+
+        FSettings->WriteBool("AnimateGif", false);
+        FForm->ShowPicture(&folder, "anim.gif");
+        QCOMPARE(FForm->Frames().Frames().size(), 3);
+        QVERIFY(FForm->StatusPanel1->text().contains(" (Page 1 of 3)"));
+        QVERIFY(FForm->Display().ShowNextPage());
+        QVERIFY(FForm->StatusPanel1->text().contains(" (Page 2 of 3)"));
+        QCOMPARE(QColor(FForm->ImageEnView1->Image().pixel(5, 5)), QColor(Qt::green));
+
+        FSettings->WriteBool("AnimateGif", true);
+        FForm->ShowPicture(&folder, "anim.gif");
+        QVERIFY(FForm->Frames().TimerActive());
+        QCOMPARE(FForm->Frames().GifAniTimer.interval(), 50);
+        QVERIFY(!FForm->Display().ShowNextPage()); // page steps wait while it animates
+        QTRY_VERIFY(FForm->Frames().Animating());
+        QVERIFY(FForm->StatusPanel1->text().contains(" (Animated)"));
     }
 
     void HeldOrClosingWindowsShowNothing()
