@@ -7,6 +7,23 @@ TImageStatus TImageCodec::ReadReduced(QIODevice& in, int, TPicture& picture) con
     return Read(in, 0, picture, {});
 }
 
+TImageStatus TImageCodec::ReadFrames(QIODevice& in, TFrameList& frames, const TProgress& progress) const
+{
+    const qint64 start = in.pos();
+    TIOParams header;
+    if (TImageStatus status = ReadHeader(in, header); !status)
+        return status;
+    frames.clear();
+    for (int index = 0; index < header.ImageCount && !progress.IsAborted(); ++index) {
+        in.seek(start);
+        TPicture frame;
+        if (Read(in, index, frame, {}))
+            frames.append(std::move(frame));
+        progress.Step((index + 1) * 100 / header.ImageCount);
+    }
+    return TImageStatus::Ok();
+}
+
 TImageStatus TImageCodec::Write(QIODevice&, const QString&, const TPicture&, const TProgress&) const
 {
     return TImageStatus::Failed(QStringLiteral("%1 pictures cannot be saved.").arg(Name()));

@@ -31,6 +31,9 @@ public:
     virtual TImageStatus ReadHeader(QIODevice& in, TIOParams& params) const = 0;
     /// Decodes one frame (page) into picture, with the parameters read for it.
     virtual TImageStatus Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const = 0;
+    /// Every frame (page) of the file in order; frames that fail to read are left out. The
+    /// default reads them one by one; formats that can do better read them in one pass.
+    virtual TImageStatus ReadFrames(QIODevice& in, TFrameList& frames, const TProgress& progress) const;
     /// A decode whose sides are at least minSide / originalSide of the original, or the full
     /// picture where the format has no cheaper way. Params keep the original dimensions.
     virtual TImageStatus ReadReduced(QIODevice& in, int minSide, TPicture& picture) const;

@@ -94,6 +94,11 @@ TImageStatus LoadReducedPicture(const QString& path, int minSide, TPicture& pict
     });
 }
 
+TImageStatus LoadFrames(const QString& path, TFrameList& frames, const TProgress& progress)
+{
+    return WithReader(path, [&](const TImageCodec& codec, QIODevice& in) { return codec.ReadFrames(in, frames, progress); });
+}
+
 TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress)
 {
     const QString ext = ExtractFileExtLower(path);

@@ -17,6 +17,10 @@ TImageStatus LoadPicture(QIODevice& in, const QString& extHint, int frameIndex, 
 /// The header parameters (dimensions, frame count, ...) without decoding pixels.
 TImageStatus ReadPictureHeader(const QString& path, TIOParams& params);
 
+/// Every frame (page) of a file in order, read in one go where the format allows; frames that
+/// fail to read are left out.
+TImageStatus LoadFrames(const QString& path, TFrameList& frames, const TProgress& progress = {});
+
 /// A cheaper decode for previews whose sides are at least minSide where the picture is that big.
 TImageStatus LoadReducedPicture(const QString& path, int minSide, TPicture& picture);
 

@@ -44,7 +44,7 @@ void TFrameAnimator::Clear()
     FIsGif = false;
 }
 
-void TFrameAnimator::LoadFrames(const QString& path, const std::function<void(int, int)>& progress)
+void TFrameAnimator::LoadFrames(const QString& path, const std::function<void(int)>& progress)
 {
     Clear();
     TIOParams header;
@@ -52,19 +52,17 @@ void TFrameAnimator::LoadFrames(const QString& path, const std::function<void(in
         || header.ImageCount < 2)
         return;
     FIsGif = header.Format == GifFormat;
-    for (int index = 0; index < header.ImageCount; ++index) {
-        TPicture frame;
-        if (LoadPicture(path, index, frame)) {
-            DropGifAlphaUnlessTransparent(frame);
-            frame.Params.Width = frame.Image.width();
-            frame.Params.Height = frame.Image.height();
-            FFrames.append(std::move(frame));
-        }
-        if (progress)
-            progress(index + 1, header.ImageCount);
+    TProgress report;
+    report.Report = progress;
+    if (!orv::LoadFrames(path, FFrames, report))
+        FFrames.clear();
+    for (TPicture& frame : FFrames) {
+        DropGifAlphaUnlessTransparent(frame);
+        frame.Params.Width = frame.Image.width();
+        frame.Params.Height = frame.Image.height();
     }
     if (progress)
-        progress(0, header.ImageCount);
+        progress(0);
     if (FFrames.size() == 1)
         FFrames.clear();
     if (FFrames.isEmpty() || !FIsGif)

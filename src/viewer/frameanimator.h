@@ -32,8 +32,8 @@ public:
 
     /// Reads every frame of a GIF or TIFF file with two or more; frames that fail are skipped,
     /// and a file with one readable frame counts as a single picture. For a GIF that may
-    /// animate, shows frame 0 and starts the timer. progress gets (done, total).
-    void LoadFrames(const QString& path, const std::function<void(int, int)>& progress = {});
+    /// animate, shows frame 0 and starts the timer. progress gets percentages, then 0.
+    void LoadFrames(const QString& path, const std::function<void(int)>& progress = {});
     void Clear();
 
     /// Whether a page step of delta (+1 or -1) is possible now.

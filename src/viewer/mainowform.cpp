@@ -33,10 +33,8 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     FDisplay = new TPictureDisplay(*ImageEnView1, FPrompter, FState, *FFrames, this);
     connect(FDisplay, &TPictureDisplay::PictureChanged, this, &TMainOWForm::UpdateCaptionAndStatus);
     connect(FDisplay, &TPictureDisplay::EmptyHintVisible, LblToOpen, &QWidget::setVisible);
-    connect(FDisplay, &TPictureDisplay::Progress, this, [this](int done, int total) {
-        MainProgressBar->setMaximum(total);
-        MainProgressBar->setValue(done);
-    });
+    MainProgressBar->setMaximum(100);
+    connect(FDisplay, &TPictureDisplay::Progress, MainProgressBar, &QProgressBar::setValue);
     connect(ImageEnView1, &TImageView::ViewMouseMoved, this, &TMainOWForm::ViewerMouseMoved);
     connect(ImageEnView1, &TImageView::ViewLeft, StatusPanel0, &QLabel::clear);
 

@@ -61,7 +61,7 @@ bool TPictureDisplay::LoadIntoViewer(const QString& path, QString* error)
     FPicture = std::move(picture);
     FViewer.SetImage(FPicture.Image);
     FState.ResetModification();
-    FFrames.LoadFrames(path, [this](int done, int total) { emit Progress(done, total); });
+    FFrames.LoadFrames(path, [this](int percent) { emit Progress(percent); });
     return true;
 }
 

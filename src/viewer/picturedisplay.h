@@ -38,8 +38,8 @@ signals:
     void PictureChanged();
     /// The empty state's hint ("Press [Ctrl+O] ...") is to be shown or hidden.
     void EmptyHintVisible(bool visible);
-    /// Frame loading progress (done of total; 0 when finished).
-    void Progress(int done, int total);
+    /// Frame loading progress in percent; 0 when finished.
+    void Progress(int percent);
 
 private:
     bool LoadIntoViewer(const QString& path, QString* error);

@@ -20,6 +20,10 @@ public:
     /// frames before each one again. Refused when the frames together would pass the limit of
     /// imagelimits.h.
     TImageStatus ReadAllFrames(QIODevice& in, TFrameList& frames, const TProgress& progress = {}) const;
+    TImageStatus ReadFrames(QIODevice& in, TFrameList& frames, const TProgress& progress) const override
+    {
+        return ReadAllFrames(in, frames, progress);
+    }
 
     QStringList WriteExtensions() const override { return Extensions(); }
     TImageStatus Write(QIODevice& out, const QString& ext, const TPicture& picture,
