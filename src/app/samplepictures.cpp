@@ -1,4 +1,6 @@
 // Paints a handful of pictures in several formats so a fresh checkout has something to show.
+#include "imaging/imageio.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -62,6 +64,23 @@ int main(int argc, char* argv[])
         const QString path = folder + QLatin1Char('/') + QLatin1String(sample.name);
         if (!Scene(sample.width, sample.height, sample.sky, sample.ground, sample.sunX).save(path)) {
             std::fprintf(stderr, "orvsamples: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    // An animation and a paged TIFF, to show frames and pages.
+    orv::TFrameList spin;
+    orv::TFrameList pages;
+    for (int i = 0; i < 8; ++i) {
+        orv::TPicture frame{Scene(320, 240, QColor::fromHsv(i * 45, 160, 230), QColor(40, 60, 40), 40 + i * 34), {}};
+        frame.Params.FrameDelay = 12;
+        spin << frame;
+        if (i % 3 == 0)
+            pages << orv::TPicture{Scene(800, 600, QColor::fromHsv(i * 45, 120, 220), QColor(60, 40, 30), 100 + i * 80), {}};
+    }
+    for (const auto& [name, frames] : {std::pair{"spin.gif", &spin}, std::pair{"pages.tif", &pages}}) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        if (const orv::TImageStatus saved = orv::SaveFrames(path, *frames); !saved) {
+            std::fprintf(stderr, "orvsamples: cannot write %s: %s\n", qPrintable(path), qPrintable(saved.ErrorText()));
             return 1;
         }
     }

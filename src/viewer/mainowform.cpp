@@ -42,6 +42,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     connect(FZoom, &TZoomController::ZoomDisplayChanged, this,
             [this](double zoom) { CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(zoom)); });
     connect(CmbZoomPercent, &QComboBox::textActivated, FZoom, &TZoomController::ZoomBoxEntered);
+    CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(ImageEnView1->Zoom()));
     FScreenMode = new TScreenMode(FSettings, FPrompter, [this] { return IsSlideShowRunning(); }, this);
     connect(FScreenMode, &TScreenMode::PartApplied, this, &TMainOWForm::ApplyPartVisibility);
     connect(FScreenMode, &TScreenMode::FullScreenChanged, this, &TMainOWForm::ApplyFullScreen);
