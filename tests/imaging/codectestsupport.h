@@ -37,12 +37,17 @@ inline QByteArray SaveToBytes(const QString& ext, const QImage& image, const TIO
 }
 
 /// Loads bytes as LoadPicture() loads a file of that name.
-inline TImageStatus LoadFromBytes(const QByteArray& bytes, const QString& name, TPicture& picture)
+inline TImageStatus LoadFromBytes(const QByteArray& bytes, const QString& name, int frameIndex, TPicture& picture)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return LoadPicture(buffer, name, 0, picture);
+    return LoadPicture(buffer, name, frameIndex, picture);
+}
+
+inline TImageStatus LoadFromBytes(const QByteArray& bytes, const QString& name, TPicture& picture)
+{
+    return LoadFromBytes(bytes, name, 0, picture);
 }
 
 inline QImage Rgb32(const QImage& image)

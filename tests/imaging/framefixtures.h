@@ -2,6 +2,7 @@
 
 // Small pictures and frame lists for the GIF, TIFF and save tests, made in memory.
 
+#include "codectestsupport.h"
 #include "imaging/imagecodec.h"
 #include "imaging/imageio.h"
 
@@ -87,15 +88,6 @@ QByteArray WrittenBytes(WriteFn write)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadWrite);
     return write(buffer) ? bytes : QByteArray();
-}
-
-/// Loads frame frameIndex of a file held in memory, as a file of that name would load.
-inline TImageStatus LoadFromBytes(const QByteArray& bytes, const QString& name, int frameIndex, TPicture& picture)
-{
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    return LoadPicture(buffer, name, frameIndex, picture);
 }
 
 /// The header of a file held in memory, as the codec reads it.
