@@ -27,7 +27,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     OWDDEHelper->setText(mainAppPath);
 
     FFrames = new TFrameAnimator(
-        {[this] { return FSettings.ReadBool("AnimateGif"); }, [this] { return IsSlideShowRunning(); },
+        {[this] { return FAnimateGif; }, [this] { return IsSlideShowRunning(); },
          [this] { return IsPictureLoaded(); }, [this] { return FState.FModified; }},
         this);
     FDisplay = new TPictureDisplay(*ImageEnView1, FPrompter, FState, *FFrames, this);
@@ -99,6 +99,7 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
 {
     FState.FClosing = true;
     FScreenMode->WriteSettings();
+    FSettings.WriteBool("AnimateGif", FAnimateGif);
     QMainWindow::closeEvent(event);
 }
 
@@ -185,6 +186,7 @@ void TMainOWForm::BuildLayout()
 
 void TMainOWForm::ApplySettings()
 {
+    FAnimateGif = FSettings.ReadBool("AnimateGif");
     const QColor background = ColorFromNumber(FSettings.ReadInt("BackGroundColor"));
     ImageEnView1->SetBackgroundColor(background);
     LblToOpen->setStyleSheet(background == Qt::black ? QStringLiteral("color: white") : QStringLiteral("color: black"));

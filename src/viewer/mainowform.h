@@ -35,6 +35,9 @@ public:
     void ReloadPicture();
     void ClearViewer();
     void UpdateCaptionAndStatus();
+    /// GIF animation on or off; read from the settings at creation, written at close.
+    bool AnimateGif() const { return FAnimateGif; }
+    void SetAnimateGif(bool on) { FAnimateGif = on; }
     /// Lets ShowPicture act: held from creation until the start-up work has run.
     void SetHoldPicture(bool hold) { FState.FHoldPicture = hold; }
 
@@ -81,6 +84,7 @@ private:
     TZoomController* FZoom;
     TScreenMode* FScreenMode;
     Qt::WindowStates FSavedWindowState;
+    bool FAnimateGif = true;
 };
 
 } // namespace orv

@@ -88,7 +88,7 @@ private slots:
         QVERIFY(SaveFrames(FFolder.filePath("anim.gif"), frames));
         TFakeFolderView folder(FFolder.path(), {"anim.gif"});
 
-        FSettings->WriteBool("AnimateGif", false);
+        FForm->SetAnimateGif(false);
         FForm->ShowPicture(&folder, "anim.gif");
         QCOMPARE(FForm->Frames().Frames().size(), 3);
         QVERIFY(FForm->StatusPanel1->text().contains(" (Page 1 of 3)"));
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(FForm->StatusPanel1->text().contains(" (Page 2 of 3)"));
         QCOMPARE(QColor(FForm->ImageEnView1->Image().pixel(5, 5)), QColor(Qt::green));
 
-        FSettings->WriteBool("AnimateGif", true);
+        FForm->SetAnimateGif(true);
         FForm->ShowPicture(&folder, "anim.gif");
         QVERIFY(FForm->Frames().TimerActive());
         QCOMPARE(FForm->Frames().GifAniTimer.interval(), 50);
