@@ -1,7 +1,7 @@
 #include "viewer/mainowform.h"
 
 #include "core/settingsstore.h"
-#include "viewer/folderviewops.h"
+#include "folders/folderviewops.h"
 #include "widgets/colornumbers.h"
 #include "widgets/controlroutines.h"
 #include "widgets/imageview.h"

@@ -3,7 +3,7 @@
 #include "core/filetypes.h"
 #include "core/prompter.h"
 #include "imaging/imageio.h"
-#include "viewer/folderviewops.h"
+#include "folders/folderviewops.h"
 #include "viewer/frameanimator.h"
 #include "widgets/imageview.h"
 
@@ -72,14 +72,14 @@ void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& nam
     FState.FCurrentFolderView = folderView;
     FState.FCurrentName = name;
     emit EmptyHintVisible(false);
-    if (folderView->PictureCount() == 0) {
+    if (folderView->GetCount() == 0) {
         ClearViewer();
         return;
     }
     QString error;
     {
         TBusyCursor busy;
-        FState.FCurrentPath = AppendToPath(folderView->FolderPath(), name);
+        FState.FCurrentPath = AppendToPath(folderView->GetFolder(), name);
         const QFileInfo file(FState.FCurrentPath);
         if (!file.exists() || file.isDir())
             error = QStringLiteral("File \"") + FState.FCurrentPath + QStringLiteral("\" Does Not Exist");
@@ -95,7 +95,7 @@ void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& nam
 
 void TPictureDisplay::ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error)
 {
-    if (QFileInfo(folderView->FolderPath()).isDir()) {
+    if (QFileInfo(folderView->GetFolder()).isDir()) {
         const TModalResult answer = FPrompter.ShowError(
             {QStringLiteral("File Error"),
              QStringLiteral("The following error occured while attempting to open \"") + name + QStringLiteral("\":"),
@@ -111,7 +111,7 @@ void TPictureDisplay::ReportLoadFailure(TFolderViewOps* folderView, const QStrin
     if (answer == TModalResult::Ok) {
         if (FState.FCurrentFolderView == folderView)
             FState.FCurrentFolderView = nullptr; // the view is gone once closed
-        folderView->CloseWithoutAsking();
+        folderView->CloseWithoutPrompt();
     }
     emit PictureChanged();
 }

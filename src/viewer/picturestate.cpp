@@ -1,6 +1,6 @@
 #include "viewer/picturestate.h"
 
-#include "viewer/folderviewops.h"
+#include "folders/folderviewops.h"
 
 namespace orv {
 
@@ -29,7 +29,7 @@ QString StatusText(const TPictureState& state, const TPictureStatusInput& input)
     const TFolderViewOps* view = state.FCurrentFolderView;
     QString text;
     if (input.Loaded) {
-        text = view ? view->DisplayText(state.FCurrentName) : state.FCurrentName;
+        text = view ? view->GetCaption(state.FCurrentName) : state.FCurrentName;
         text += QStringLiteral(" (%1x%2)").arg(input.BitmapSize.width()).arg(input.BitmapSize.height());
         text += FrameSuffix(input);
         if (state.FModified)
@@ -37,13 +37,13 @@ QString StatusText(const TPictureState& state, const TPictureStatusInput& input)
         if (view) {
             const int index = view->IndexOfName(state.FCurrentName);
             if (index >= 0)
-                text += QStringLiteral(" (%1 of %2)").arg(index + 1).arg(view->PictureCount());
+                text += QStringLiteral(" (%1 of %2)").arg(index + 1).arg(view->GetCount());
         }
     } else if (view) {
-        text = QStringLiteral("%1 Images in Current Folder").arg(view->PictureCount());
+        text = QStringLiteral("%1 Images in Current Folder").arg(view->GetCount());
     }
     if (view) {
-        const int selected = view->SelectedCount();
+        const int selected = view->GetSelectedCount();
         text += selected == 1 ? QStringLiteral(" (1 Image Selected)") : QStringLiteral(" (%1 Images Selected)").arg(selected);
     }
     return text;
@@ -54,13 +54,13 @@ QString CaptionText(const TPictureState& state, const TPictureStatusInput& input
     const TFolderViewOps* view = state.FCurrentFolderView;
     if (!state.FCurrentPath.isEmpty()) {
         QString caption = QStringLiteral("Orvella - ")
-            + (view ? view->FullPathOf(state.FCurrentName) : state.FCurrentPath) + FrameSuffix(input);
+            + (view ? view->GetSourceAddress(state.FCurrentName) : state.FCurrentPath) + FrameSuffix(input);
         if (state.FModified)
             caption += QLatin1Char('*');
         return caption;
     }
     if (view)
-        return QStringLiteral("Orvella - ") + view->FolderOrAddressText();
+        return QStringLiteral("Orvella - ") + view->GetTitlePath();
     return QStringLiteral("Orvella by Kestrine");
 }
 

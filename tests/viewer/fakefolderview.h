@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/filetypes.h"
-#include "viewer/folderviewops.h"
+#include "folders/folderviewops.h"
 
 #include <QFile>
 #include <QStringList>
@@ -13,25 +13,25 @@ class TFakeFolderView : public TFolderViewOps {
 public:
     TFakeFolderView(const QString& folder, const QStringList& names) : Folder(folder), Names(names) {}
 
-    QString FolderPath() const override { return Folder; }
-    int PictureCount() const override { return int(Names.size()); }
+    QString GetFolder() const override { return Folder; }
+    int GetCount() const override { return int(Names.size()); }
     int IndexOfName(const QString& name) const override { return int(Names.indexOf(name)); }
-    QString DisplayText(const QString& name) const override { return name; }
-    QString FullPathOf(const QString& name) const override { return AppendToPath(Folder, name); }
-    QString FolderOrAddressText() const override { return Folder; }
-    int SelectedCount() const override { return Selected; }
+    QString GetCaption(const QString& name) const override { return name; }
+    QString GetSourceAddress(const QString& name) const override { return AppendToPath(Folder, name); }
+    QString GetTitlePath() const override { return Folder; }
+    int GetSelectedCount() const override { return Selected; }
     bool IsWebFolder() const override { return false; }
-    void SelectNext() override {}
-    void SelectPrevious() override {}
-    void SelectFirst() override {}
-    void SelectLast() override {}
+    void GoNext() override {}
+    void GoPrevious() override {}
+    void GoFirst() override {}
+    void GoLast() override {}
     void DeletePicture(const QString& name) override
     {
         Names.removeAll(name);
         QFile::remove(AppendToPath(Folder, name));
         Deleted << name;
     }
-    void CloseWithoutAsking() override { Closed = true; }
+    void CloseWithoutPrompt() override { Closed = true; }
 
     QString Folder;
     QStringList Names;
