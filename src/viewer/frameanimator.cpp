@@ -91,6 +91,20 @@ void TFrameAnimator::GifAniTimerTimer()
     emit StateChanged();
 }
 
+void TFrameAnimator::UpdateTimer()
+{
+    const bool animate = FIsGif && FFrames.size() > 1 && MayAnimate();
+    if (animate == GifAniTimer.isActive())
+        return;
+    if (animate) {
+        GifAniTimer.setInterval(IntervalOf(FFrames[FFramePos]));
+        GifAniTimer.start();
+    } else {
+        GifAniTimer.stop();
+    }
+    emit StateChanged();
+}
+
 bool TFrameAnimator::CanStepPage(int delta) const
 {
     if (GifAniTimer.isActive() || FConditions.SlideShowRunning() || FFrames.size() < 2)

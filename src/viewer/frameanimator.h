@@ -35,6 +35,8 @@ public:
     /// animate, shows frame 0 and starts the timer. progress gets percentages, then 0.
     void LoadFrames(const QString& path, const std::function<void(int)>& progress = {});
     void Clear();
+    /// Starts or stops the animation timer after its conditions changed (GIF animation switched).
+    void UpdateTimer();
 
     /// Whether a page step of delta (+1 or -1) is possible now.
     bool CanStepPage(int delta) const;

@@ -2,19 +2,25 @@
 
 #include "core/settingsstore.h"
 #include "folders/folderviewops.h"
-#include "widgets/colornumbers.h"
+#include "viewer/magnifier.h"
+#include "viewer/mainmenus.h"
+#include "viewer/viewerappearance.h"
+#include "viewer/viewerkeys.h"
+#include "viewer/zoompanel.h"
 #include "widgets/controlroutines.h"
 #include "widgets/imageview.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -32,33 +38,160 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
         this);
     FDisplay = new TPictureDisplay(*ImageEnView1, FPrompter, FState, *FFrames, this);
     connect(FDisplay, &TPictureDisplay::PictureChanged, this, &TMainOWForm::UpdateCaptionAndStatus);
+    connect(FDisplay, &TPictureDisplay::PictureChanged, this, &TMainOWForm::UpdatePageButtons);
+    connect(FFrames, &TFrameAnimator::StateChanged, this, &TMainOWForm::UpdatePageButtons);
     connect(FDisplay, &TPictureDisplay::EmptyHintVisible, LblToOpen, &QWidget::setVisible);
     MainProgressBar->setMaximum(100);
     connect(FDisplay, &TPictureDisplay::Progress, MainProgressBar, &QProgressBar::setValue);
     connect(ImageEnView1, &TImageView::ViewMouseMoved, this, &TMainOWForm::ViewerMouseMoved);
     connect(ImageEnView1, &TImageView::ViewLeft, StatusPanel0, &QLabel::clear);
 
+    FAppearance = new TViewerAppearance(
+        FSettings, [this](const QColor& current) { return FColorChooser(current); }, this);
+    FColorChooser = [this](const QColor& current) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(current, this);
+        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+    };
+    FAppearance->AddViewer(ImageEnView1);
+    FAppearance->SetHintLabel(LblToOpen);
+    FMagnifier = new TMagnifier(*ImageEnView1, FSettings, [this] { return IsSlideShowRunning(); }, this);
+    FAppearance->AddMagnifier(FMagnifier->MagnifierView());
+    connect(SBMagnifier, &QToolButton::toggled, FMagnifier, &TMagnifier::SetActive);
+
+    FAnimateGif = FSettings.ReadBool("AnimateGif");
+    WireZoom();
+    WireScreenMode();
+    WireCommands();
+    UpdateCaptionAndStatus();
+    UpdatePageButtons();
+}
+
+void TMainOWForm::WireZoom()
+{
     FZoom = new TZoomController(*ImageEnView1, FPrompter, FSettings, this); // auto-fit on at every start
-    connect(FZoom, &TZoomController::ZoomDisplayChanged, this,
-            [this](double zoom) { CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(zoom)); });
-    connect(CmbZoomPercent, &QComboBox::textActivated, FZoom, &TZoomController::ZoomBoxEntered);
+    connect(FZoom, &TZoomController::ZoomDisplayChanged, this, [this](double zoom) {
+        CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(zoom));
+        ZoomPanel->ShowZoom(zoom);
+    });
+    connect(CmbZoomPercent, &QComboBox::textActivated, FZoom, [this](const QString& text) {
+        FZoom->ZoomBoxEntered(text);
+        setFocus(); // Enter hands the keyboard back to the window
+    });
+    connect(ZoomPanel, &TZoomPanel::SliderMoved, FZoom, &TZoomController::SliderMoved);
+    connect(ZoomPanel, &TZoomPanel::Closed, this, [this] { setFocus(); });
+    connect(SBtnZoomWindow, &QToolButton::clicked, ZoomPanel, [this] {
+        ZoomPanel->PlaceAbove(SBtnZoomWindow);
+        ZoomPanel->Toggle();
+    });
+    connect(SBtnAutoFit, &QToolButton::clicked, FZoom, &TZoomController::ToggleAutoFit);
+    const auto showAutoFit = [this](bool autoFit) { SBtnAutoFit->setChecked(autoFit); };
+    connect(FZoom, &TZoomController::AutoFitChanged, this, showAutoFit);
+    showAutoFit(FZoom->AutoFit());
     CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(ImageEnView1->Zoom()));
+    ZoomPanel->ShowZoom(ImageEnView1->Zoom());
+}
+
+void TMainOWForm::WireScreenMode()
+{
     FScreenMode = new TScreenMode(FSettings, FPrompter, [this] { return IsSlideShowRunning(); }, this);
     connect(FScreenMode, &TScreenMode::PartApplied, this, &TMainOWForm::ApplyPartVisibility);
     connect(FScreenMode, &TScreenMode::FullScreenChanged, this, &TMainOWForm::ApplyFullScreen);
     connect(FScreenMode, &TScreenMode::ViewerBorderChanged, ImageEnView1, &TImageView::SetBorderVisible);
+    connect(SBtnHide, &QToolButton::clicked, FScreenMode, &TScreenMode::ToggleFullScreen);
     FScreenMode->ReadSettings();
     FScreenMode->SetFullScreen(false, false); // applies the window mode's set
-    auto* fullScreenKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
-    connect(fullScreenKey, &QShortcut::activated, FScreenMode, &TScreenMode::ToggleFullScreen);
-    auto* escapeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escapeKey, &QShortcut::activated, this, [this] {
-        if (FScreenMode->FullScreen() && !IsSlideShowRunning())
-            FScreenMode->SetFullScreen(false, false);
-    });
+}
 
-    ApplySettings();
-    UpdateCaptionAndStatus();
+void TMainOWForm::WireCommands()
+{
+    connect(SBtnPrevious, &QToolButton::clicked, this, &TMainOWForm::ShowPreviousPicture);
+    connect(SBtnNext, &QToolButton::clicked, this, &TMainOWForm::ShowNextPicture);
+    connect(SBtnPrevPage, &QToolButton::clicked, FDisplay, &TPictureDisplay::ShowPreviousPage);
+    connect(SBtnNextPage, &QToolButton::clicked, FDisplay, &TPictureDisplay::ShowNextPage);
+
+    MainPopupMenu = new QMenu(this);
+    FMenus = new TMainMenus(*menuBar(), *MainPopupMenu, *FScreenMode, *FZoom, *FAppearance,
+                            {[this] { return FAnimateGif; }, [this](bool on) { SetAnimateGif(on); },
+                             [this] { ShowPreviousPicture(); }, [this] { ShowNextPicture(); },
+                             [this] { ReloadPicture(); }, [this] { ClearViewer(); }, [this] { close(); }},
+                            this);
+    SubMainPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    ImageEnView1->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
+    const auto popup = [this](const QPoint&) { MainPopupMenu->popup(QCursor::pos()); };
+    connect(SubMainPanel, &QWidget::customContextMenuRequested, this, popup);
+    connect(ImageEnView1->viewport(), &QWidget::customContextMenuRequested, this, popup);
+    AddHideMenu(BigControlPanel, QStringLiteral("Hide Tool Bar"), [this] { FScreenMode->SetVisible(TWindowPart::ToolBar, false); });
+    AddHideMenu(CursorPanel, QStringLiteral("Hide Cursor Tool Bar"),
+                [this] { FScreenMode->SetVisible(TWindowPart::CursorBar, false); });
+
+    FKeys = new TViewerKeys(
+        *this, {CmbZoomPercent, ZoomPanel},
+        {[this] { ShowPreviousPicture(); }, [this] { ShowNextPicture(); }, [this] { FDisplay->ShowPreviousPage(); },
+         [this] { FDisplay->ShowNextPage(); }, [this] { FZoom->ZoomIn(); }, [this] { FZoom->ZoomOut(); },
+         [this] { FZoom->ZoomBestFit(); }, [this] { FScreenMode->ToggleFullScreen(); },
+         [this] {
+             if (FScreenMode->FullScreen() && !IsSlideShowRunning())
+                 FScreenMode->SetFullScreen(false, false);
+         },
+         [this] { FZoom->ToggleAutoFit(); },
+         [this] {
+             if (!IsSlideShowRunning())
+                 FScreenMode->SetVisible(TWindowPart::Filmstrip, !FScreenMode->IsVisible(TWindowPart::Filmstrip));
+         },
+         [this] { ReloadPicture(); }, [] { return false; }},
+        this);
+}
+
+void TMainOWForm::AddHideMenu(QWidget* bar, const QString& caption, std::function<void()> hide)
+{
+    auto* menu = new QMenu(bar);
+    connect(menu->addAction(caption), &QAction::triggered, this, std::move(hide));
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, menu, [menu] { menu->popup(QCursor::pos()); });
+}
+
+void TMainOWForm::SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser)
+{
+    FColorChooser = std::move(chooser);
+}
+
+void TMainOWForm::SetAnimateGif(bool on)
+{
+    FAnimateGif = on;
+    FFrames->UpdateTimer();
+    FMenus->UpdateChecks();
+}
+
+bool TMainOWForm::CheckSaveChanges()
+{
+    return true; // nothing can be edited yet, so there is never a change to save
+}
+
+void TMainOWForm::ShowNextPicture()
+{
+    if (FState.FCurrentFolderView && CheckSaveChanges())
+        FState.FCurrentFolderView->GoNext();
+}
+
+void TMainOWForm::ShowPreviousPicture()
+{
+    if (FState.FCurrentFolderView && CheckSaveChanges())
+        FState.FCurrentFolderView->GoPrevious();
+}
+
+void TMainOWForm::UpdatePageButtons()
+{
+    SBtnPrevPage->setEnabled(FFrames->CanStepPage(-1));
+    SBtnNextPage->setEnabled(FFrames->CanStepPage(1));
+    const bool canBrowse = FState.FCurrentFolderView && FState.FCurrentFolderView->GetCount() > 0;
+    SBtnPrevious->setEnabled(canBrowse);
+    SBtnNext->setEnabled(canBrowse);
+}
+
+void TMainOWForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ZoomPanel->PlaceAbove(SBtnZoomWindow);
 }
 
 void TMainOWForm::ApplyPartVisibility(TWindowPart part, bool visible)
@@ -93,12 +226,15 @@ void TMainOWForm::ApplyFullScreen(bool fullScreen)
     } else if (windowState() & Qt::WindowFullScreen) {
         setWindowState(FSavedWindowState);
     }
+    setFocus();
 }
 
 void TMainOWForm::closeEvent(QCloseEvent* event)
 {
     FState.FClosing = true;
     FScreenMode->WriteSettings();
+    FAppearance->WriteSettings();
+    FMagnifier->WriteSettings();
     FSettings.WriteBool("AnimateGif", FAnimateGif);
     QMainWindow::closeEvent(event);
 }
@@ -149,14 +285,7 @@ void TMainOWForm::BuildLayout()
     SmallControlPanel = new QWidget(BigControlPanel);
     SmallControlPanel->setObjectName(QStringLiteral("SmallControlPanel"));
     SmallControlPanel->setFixedHeight(28);
-    auto* tools = new QHBoxLayout(SmallControlPanel);
-    tools->setContentsMargins(0, 0, 0, 0);
-    CmbZoomPercent = new QComboBox(SmallControlPanel);
-    CmbZoomPercent->setObjectName(QStringLiteral("CmbZoomPercent"));
-    CmbZoomPercent->setEditable(true);
-    CmbZoomPercent->addItems({"Width", "Height", "Best Fit", "1%", "10%", "25%", "33.3%", "50%", "66.6%", "75%",
-                              "100%", "110%", "125%", "150%", "200%", "300%", "500%", "1000%"});
-    tools->addWidget(CmbZoomPercent);
+    BuildToolBar();
     centring->addStretch();
     centring->addWidget(SmallControlPanel);
     centring->addStretch();
@@ -179,20 +308,71 @@ void TMainOWForm::BuildLayout()
     statusBar()->addWidget(StatusPanel1, 1);
     statusBar()->addPermanentWidget(MainProgressBar);
 
+    auto* cursorTools = new QVBoxLayout(CursorPanel);
+    cursorTools->setContentsMargins(1, 1, 1, 1);
+    SBMagnifier = new QToolButton(CursorPanel);
+    SBMagnifier->setObjectName(QStringLiteral("SBMagnifier"));
+    SBMagnifier->setCheckable(true);
+    SBMagnifier->setText(QStringLiteral("M"));
+    SBMagnifier->setToolTip(QStringLiteral("Magnifier"));
+    SBMagnifier->setStatusTip(QStringLiteral("Magnify Part of the Image"));
+    cursorTools->addWidget(SBMagnifier);
+    cursorTools->addStretch();
+
+    ZoomPanel = new TZoomPanel(central);
+
     OWDDEHelper = new QLineEdit(this);
     OWDDEHelper->setObjectName(QStringLiteral("OWDDEHelper"));
     OWDDEHelper->hide();
 }
 
-void TMainOWForm::ApplySettings()
+void TMainOWForm::BuildToolBar()
 {
-    FAnimateGif = FSettings.ReadBool("AnimateGif");
-    const QColor background = ColorFromNumber(FSettings.ReadInt("BackGroundColor"));
-    ImageEnView1->SetBackgroundColor(background);
-    LblToOpen->setStyleSheet(background == Qt::black ? QStringLiteral("color: white") : QStringLiteral("color: black"));
-    ImageEnView1->SetBackgroundStyle(FSettings.ReadInt("BackGroundStyle"));
-    ImageEnView1->SetZoomFilter(ResampleFilterFromCode(FSettings.ReadInt("ZoomFilter")));
-    ImageEnView1->SetShowsAlpha(FSettings.ReadBool("AlphaChannel"));
+    auto* tools = new QHBoxLayout(SmallControlPanel);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(1);
+    // Hint texts: tool tip before the bar, status text after it.
+    const auto button = [this, tools](const char* name, const QString& text, QStyle::StandardPixmap icon,
+                                      const char* hint) {
+        auto* tool = new QToolButton(SmallControlPanel);
+        tool->setObjectName(QLatin1String(name));
+        tool->setAutoRaise(true);
+        if (icon != QStyle::SP_CustomBase)
+            tool->setIcon(style()->standardIcon(icon));
+        else
+            tool->setText(text);
+        const QStringList parts = QString::fromUtf8(hint).split(QLatin1Char('|'));
+        tool->setToolTip(parts.value(0));
+        tool->setStatusTip(parts.value(1));
+        tools->addWidget(tool);
+        return tool;
+    };
+    SBtnPrevious = button("SBtnPrevious", {}, QStyle::SP_ArrowLeft, "Previous Image [<-]|View Previous Image [<-]");
+    SBtnNext = button("SBtnNext", {}, QStyle::SP_ArrowRight, "Next Image [->]|View Next Image [->]");
+    SBtnHide = button("SBtnHide", {}, QStyle::SP_TitleBarMaxButton,
+                      "Full Screen Mode [F11]|Hide Everything but the Currrent Image [F11]");
+    SBtnAutoFit = button("SBtnAutoFit", QStringLiteral("Fit"), QStyle::SP_CustomBase,
+                         "Auto-fit [F12]|Automatically Fit Image to Viewing Window [F12]");
+    SBtnAutoFit->setCheckable(true);
+    SBtnZoomWindow = button("SBtnZoomWindow", QStringLiteral("Zoom"), QStyle::SP_CustomBase,
+                            "Zoom Panel|Open the Zoom Panel");
+    SBtnPrevPage = button("SBtnPrevPage", {}, QStyle::SP_ArrowUp,
+                          "Page Up [Ctrl+Page Up]|Go to Previous Page of Multi-Page Image [Ctrl+Page Up]");
+    SBtnNextPage = button("SBtnNextPage", {}, QStyle::SP_ArrowDown,
+                          "Page Down [Ctrl+Page Down]|Go to Next Page of Multi-Page Image [Ctrl+Page Down]");
+    for (QToolButton* repeating : {SBtnPrevious, SBtnNext}) {
+        repeating->setAutoRepeat(true);
+        connect(repeating, &QToolButton::pressed, this, [this, repeating] { repeating->setAutoRepeat(!FState.FModified); });
+    }
+    CmbZoomPercent = new QComboBox(SmallControlPanel);
+    CmbZoomPercent->setObjectName(QStringLiteral("CmbZoomPercent"));
+    CmbZoomPercent->setEditable(true);
+    CmbZoomPercent->setInsertPolicy(QComboBox::NoInsert);
+    CmbZoomPercent->addItems({"Width", "Height", "Best Fit", "1%", "10%", "25%", "33.3%", "50%", "66.6%", "75%",
+                              "100%", "110%", "125%", "150%", "200%", "300%", "500%", "1000%"});
+    CmbZoomPercent->setToolTip(QStringLiteral("Zoom Percentage"));
+    CmbZoomPercent->setStatusTip(QStringLiteral("Adjust the Zoom Percentage."));
+    tools->addWidget(CmbZoomPercent);
 }
 
 void TMainOWForm::ShowPicture(TFolderViewOps* folderView, const QString& name)

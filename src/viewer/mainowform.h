@@ -6,19 +6,30 @@
 #include "viewer/screenmode.h"
 #include "viewer/zoomcontroller.h"
 
+#include <QColor>
+#include <functional>
+#include <optional>
+
 #include <QMainWindow>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QTabWidget;
+class QToolButton;
 
 namespace orv {
 
 class TImageView;
+class TMagnifier;
+class TMainMenus;
 class TPrompter;
 class TSettingsStore;
+class TViewerAppearance;
+class TViewerKeys;
+class TZoomPanel;
 
 /// The main window: the viewer pane with the folder tabs below it, the tool bar and the status
 /// bar. It owns and wires the controllers of its concerns; the logic lives in them.
@@ -35,9 +46,15 @@ public:
     void ReloadPicture();
     void ClearViewer();
     void UpdateCaptionAndStatus();
-    /// GIF animation on or off; read from the settings at creation, written at close.
+    /// Ask the current folder view for its next or previous picture (it wraps at the ends).
+    void ShowNextPicture();
+    void ShowPreviousPicture();
+    /// May ask whether to save an edited picture; false when the user chose to stay with it.
+    bool CheckSaveChanges();
+    /// GIF animation on or off; read from the settings at creation, written at close. Switching
+    /// restarts or stops the animation at once.
     bool AnimateGif() const { return FAnimateGif; }
-    void SetAnimateGif(bool on) { FAnimateGif = on; }
+    void SetAnimateGif(bool on);
     /// Lets ShowPicture act: held from creation until the start-up work has run.
     void SetHoldPicture(bool hold) { FState.FHoldPicture = hold; }
 
@@ -51,6 +68,11 @@ public:
     TPictureDisplay& Display() { return *FDisplay; }
     TZoomController& Zoom() { return *FZoom; }
     TScreenMode& ScreenMode() { return *FScreenMode; }
+    TViewerAppearance& Appearance() { return *FAppearance; }
+    TMagnifier& Magnifier() { return *FMagnifier; }
+    TMainMenus& Menus() { return *FMenus; }
+    /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
+    void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
 
     // Components, by their names in the design.
     QWidget* SubMainPanel;
@@ -60,7 +82,17 @@ public:
     QTabWidget* ThumbPageControl;
     QWidget* BigControlPanel;
     QWidget* SmallControlPanel;
+    QToolButton* SBtnPrevious;
+    QToolButton* SBtnNext;
+    QToolButton* SBtnHide;
+    QToolButton* SBtnAutoFit;
+    QToolButton* SBtnZoomWindow;
+    QToolButton* SBtnPrevPage;
+    QToolButton* SBtnNextPage;
     QComboBox* CmbZoomPercent;
+    QToolButton* SBMagnifier;
+    TZoomPanel* ZoomPanel;
+    QMenu* MainPopupMenu;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
     QProgressBar* MainProgressBar;
@@ -68,12 +100,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildLayout();
+    void BuildToolBar();
+    void WireZoom();
+    void WireScreenMode();
+    void WireCommands();
+    void UpdatePageButtons();
     void ApplyPartVisibility(TWindowPart part, bool visible);
     void ApplyFullScreen(bool fullScreen);
-    void ApplySettings();
+    void AddHideMenu(QWidget* bar, const QString& caption, std::function<void()> hide);
     void ViewerMouseMoved(const QPoint& viewPoint);
 
     TSettingsStore& FSettings;
@@ -83,6 +121,11 @@ private:
     TPictureDisplay* FDisplay;
     TZoomController* FZoom;
     TScreenMode* FScreenMode;
+    TViewerAppearance* FAppearance;
+    TMagnifier* FMagnifier;
+    TMainMenus* FMenus;
+    TViewerKeys* FKeys;
+    std::function<std::optional<QColor>(const QColor&)> FColorChooser;
     Qt::WindowStates FSavedWindowState;
     bool FAnimateGif = true;
 };

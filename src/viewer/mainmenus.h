@@ -1,0 +1,63 @@
+#pragma once
+
+#include "viewer/screenmode.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <map>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace orv {
+
+class TViewerAppearance;
+class TZoomController;
+
+/// The menu items of the viewer's concerns in the main menu (`MainMenu1`) and the viewer's
+/// context menu (`MainPopupMenu`): controls, zoom, full screen, auto-fit, GIF animation and the
+/// appearance items. Items that exist twice share a handler and keep their check marks equal.
+class TMainMenus : public QObject {
+    Q_OBJECT
+
+public:
+    struct TCommands {
+        std::function<bool()> AnimateGif;
+        std::function<void(bool)> SetAnimateGif;
+        std::function<void()> ShowPreviousPicture;
+        std::function<void()> ShowNextPicture;
+        std::function<void()> ReloadPicture;
+        std::function<void()> ClearViewer;
+        std::function<void()> Exit;
+    };
+
+    TMainMenus(QMenuBar& menuBar, QMenu& popupMenu, TScreenMode& screenMode, TZoomController& zoom,
+               TViewerAppearance& appearance, TCommands commands, QObject* parent = nullptr);
+
+    /// Check marks and the items shown only in some states follow the current values.
+    void UpdateChecks();
+    /// The named item of either menu (by object name), for tests and the command enabling.
+    QAction* Item(const QString& objectName, bool popup = false) const;
+
+private:
+    void BuildMainMenu(QMenuBar& menuBar);
+    void BuildPopupMenu(QMenu& popup);
+    void AddControlsItems(QMenu* menu, bool popup);
+    void AddZoomItems(QMenu* menu);
+    QAction* AddItem(QMenu* menu, const QString& caption, const QString& name, std::function<void()> handler,
+                     bool popup);
+    QAction* AddCheckItem(QMenu* menu, const QString& caption, const QString& name, std::function<void(bool)> handler,
+                          bool popup);
+    void ZoomCommand(void (TZoomController::*command)());
+
+    TScreenMode& FScreenMode;
+    TZoomController& FZoom;
+    TViewerAppearance& FAppearance;
+    TCommands FCommands;
+    std::map<QString, QAction*> FMainItems;
+    std::map<QString, QAction*> FPopupItems;
+};
+
+} // namespace orv

@@ -1,0 +1,78 @@
+#include "viewer/viewerkeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace orv {
+
+TViewerKeys::TViewerKeys(QWidget& window, QList<QWidget*> keyOwners, TCommands commands, QObject* parent)
+    : QObject(parent), FWindow(window), FKeyOwners(std::move(keyOwners)), FCommands(std::move(commands))
+{
+    qApp->installEventFilter(this);
+}
+
+bool TViewerKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // The application filter sees a key once per widget it travels through; take it at the first,
+    // which is the focus widget, or the window itself when nothing inside it has the focus.
+    if (!widget || widget->window() != &FWindow)
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusInside = focus && focus->window() == &FWindow;
+    if (widget != (focusInside ? focus : &FWindow))
+        return false;
+    for (const QWidget* owner : FKeyOwners)
+        if (owner && (owner == widget || owner->isAncestorOf(widget)))
+            return false;
+    return HandleKey(*static_cast<QKeyEvent*>(event));
+}
+
+bool TViewerKeys::HandleKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool ctrlOnly = modifiers == Qt::ControlModifier;
+    const auto run = [](const std::function<void()>& command) {
+        if (command)
+            command();
+        return true;
+    };
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (FCommands.FolderListHasFocus && FCommands.FolderListHasFocus())
+            return false;
+        return run(key.key() == Qt::Key_Left ? FCommands.ShowPreviousPicture : FCommands.ShowNextPicture);
+    case Qt::Key_PageUp:
+        return ctrlOnly && run(FCommands.ShowPreviousPage);
+    case Qt::Key_PageDown:
+        return ctrlOnly && run(FCommands.ShowNextPage);
+    case Qt::Key_Asterisk:
+        return run(FCommands.ZoomBestFit);
+    case Qt::Key_8:
+        return !(modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier) && run(FCommands.ZoomBestFit);
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return run(FCommands.ZoomOut);
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return run(FCommands.ZoomIn);
+    case Qt::Key_F11:
+        return run(FCommands.ToggleFullScreen);
+    case Qt::Key_F12:
+        return run(FCommands.ToggleAutoFit);
+    case Qt::Key_F4:
+        return modifiers == Qt::NoModifier && run(FCommands.ToggleFilmstrip);
+    case Qt::Key_F5:
+        return modifiers != Qt::ShiftModifier && run(FCommands.ReloadPicture);
+    case Qt::Key_Escape:
+        return run(FCommands.LeaveFullScreen);
+    default:
+        return false;
+    }
+}
+
+} // namespace orv

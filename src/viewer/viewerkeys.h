@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace orv {
+
+/// The main window's key handler: it sees every key of the window before the focused control
+/// does, so the bracketed keys of the menu captions work wherever the focus is (except in the
+/// zoom box and on the zoom slider, which keep their keys).
+class TViewerKeys : public QObject {
+    Q_OBJECT
+
+public:
+    struct TCommands {
+        std::function<void()> ShowPreviousPicture;
+        std::function<void()> ShowNextPicture;
+        std::function<void()> ShowPreviousPage;
+        std::function<void()> ShowNextPage;
+        std::function<void()> ZoomIn;
+        std::function<void()> ZoomOut;
+        std::function<void()> ZoomBestFit;
+        std::function<void()> ToggleFullScreen;
+        std::function<void()> LeaveFullScreen; // Esc: only acts in full screen
+        std::function<void()> ToggleAutoFit;
+        std::function<void()> ToggleFilmstrip; // F4
+        std::function<void()> ReloadPicture;
+        /// A folder view's thumbnail or detail list has the focus: arrows belong to it.
+        std::function<bool()> FolderListHasFocus;
+    };
+
+    /// window: keys of this window and its children only; keyOwners: controls that keep their keys.
+    TViewerKeys(QWidget& window, QList<QWidget*> keyOwners, TCommands commands, QObject* parent = nullptr);
+
+    /// One key press; true when the window handled it.
+    bool HandleKey(const QKeyEvent& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& FWindow;
+    QList<QWidget*> FKeyOwners;
+    TCommands FCommands;
+};
+
+} // namespace orv

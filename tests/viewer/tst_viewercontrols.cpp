@@ -1,0 +1,271 @@
+#include "core/settingsstore.h"
+#include "imaging/imageio.h"
+#include "support/scriptedprompter.h"
+#include "viewer/fakefolderview.h"
+#include "viewer/magnifier.h"
+#include "viewer/mainmenus.h"
+#include "viewer/mainowform.h"
+#include "viewer/viewerappearance.h"
+#include "viewer/zoompanel.h"
+#include "widgets/imageview.h"
+#include "widgets/magnifierbitmap.h"
+
+#include <QtTest>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolButton>
+
+using namespace orv;
+
+// The window's own controls for the viewer: menus in two copies, the zoom panel, the magnifier
+// and the keys, driven through their widgets.
+class TestViewerControls : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FFolder;
+    std::unique_ptr<TRegistryHives> FHives;
+    std::unique_ptr<TSettingsStore> FSettings;
+    std::unique_ptr<TScriptedPrompter> FPrompter;
+    std::unique_ptr<TMainOWForm> FForm;
+    std::unique_ptr<TFakeFolderView> FView;
+
+    QAction* Find(const QString& name, bool popup) const
+    {
+        QAction* item = FForm->Menus().Item(name, popup);
+        if (!item)
+            qWarning() << "no item" << name;
+        return item;
+    }
+
+    // Finds an appearance item by object name in the menu bar or the popup.
+    QAction* AppearanceItem(const QString& name, bool popup) const
+    {
+        const QList<QAction*> all = popup ? FForm->MainPopupMenu->findChildren<QAction*>(name)
+                                          : FForm->menuBar()->findChildren<QAction*>(name);
+        return all.isEmpty() ? nullptr : all.first();
+    }
+
+    void ShowLargePicture()
+    {
+        QImage image(QSize(2000, 1500), QImage::Format_RGB32);
+        image.fill(qRgb(200, 30, 30));
+        QVERIFY(SavePicture(FFolder.filePath("big.png"), TPicture{image, {}}));
+        FView = std::make_unique<TFakeFolderView>(FFolder.path(), QStringList{"big.png"});
+        FForm->ShowPicture(FView.get(), "big.png");
+        QVERIFY(FForm->IsPictureLoaded());
+    }
+
+private slots:
+    void init()
+    {
+        FHives = std::make_unique<TRegistryHives>(FFolder.filePath("config"));
+        FSettings = std::make_unique<TSettingsStore>(*FHives);
+        FPrompter = std::make_unique<TScriptedPrompter>();
+        FForm = std::make_unique<TMainOWForm>(*FSettings, *FPrompter, "/opt/orvella/OrvView4");
+        FForm->resize(800, 600);
+        FForm->show();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        FForm->SetHoldPicture(false);
+    }
+
+    void cleanup()
+    {
+        FForm.reset();
+        FView.reset();
+    }
+
+    void AppearanceItemsAgreeInBothMenusAndAreStored_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("fromPopup");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("style from menu") << "StyleChessboard" << false << "BackGroundStyle" << "7";
+        QTest::newRow("style from popup") << "StyleSolid" << true << "BackGroundStyle" << "0";
+        QTest::newRow("filter") << "FilterLanczos3" << true << "ZoomFilter" << "5";
+        QTest::newRow("filter mitchell") << "FilterMitchell (Slowest)" << false << "ZoomFilter" << "6";
+        QTest::newRow("colour white") << "ColorWhite" << false << "BackGroundColor" << "16777215";
+        QTest::newRow("colour black") << "ColorBlack" << true << "BackGroundColor" << "0";
+    }
+
+    void AppearanceItemsAgreeInBothMenusAndAreStored()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, fromPopup);
+        QFETCH(QString, setting);
+        QFETCH(QString, stored);
+        QAction* chosen = AppearanceItem(item, fromPopup);
+        QAction* twin = AppearanceItem(item, !fromPopup);
+        QVERIFY(chosen && twin && chosen != twin);
+        QVERIFY(!chosen->isChecked());
+        chosen->trigger();
+        QVERIFY(chosen->isChecked());
+        QVERIFY(twin->isChecked());
+        FForm->close();
+        QCOMPARE(FSettings->ReadSetting(setting), stored);
+    }
+
+    void BackgroundReachesViewerAndHint()
+    {
+        AppearanceItem("ColorBlack", false)->trigger();
+        QCOMPARE(FForm->ImageEnView1->BackgroundColor(), QColor(Qt::black));
+        QVERIFY(FForm->LblToOpen->styleSheet().startsWith("color: white"));
+        AppearanceItem("ColorGray", true)->trigger();
+        QCOMPARE(FForm->ImageEnView1->BackgroundColor(), QColor(0x80, 0x80, 0x80));
+        QVERIFY(FForm->LblToOpen->styleSheet().startsWith("color: black"));
+    }
+
+    void CustomColourDialogAnswers()
+    {
+        QColor offered;
+        std::optional<QColor> answer = QColor(10, 20, 30);
+        FForm->SetColorChooser([&](const QColor& current) {
+            offered = current;
+            return answer;
+        });
+        AppearanceItem("ColorWhite", false)->trigger();
+        QAction* custom = AppearanceItem("ColorCustom Color...", true);
+        custom->trigger();
+        QCOMPARE(offered, QColor(Qt::white));
+        QCOMPARE(FForm->ImageEnView1->BackgroundColor(), QColor(10, 20, 30));
+        QVERIFY(AppearanceItem("ColorCustom Color...", false)->isChecked());
+        // Cancelling keeps the colour and its check mark.
+        answer.reset();
+        AppearanceItem("ColorBlack", false)->trigger();
+        custom->trigger();
+        QCOMPARE(FForm->ImageEnView1->BackgroundColor(), QColor(Qt::black));
+        QVERIFY(AppearanceItem("ColorBlack", true)->isChecked());
+        QVERIFY(!custom->isChecked());
+    }
+
+    void TransparencyFollowsToMagnifierAndIsStored()
+    {
+        QAction* item = AppearanceItem("EnableTransparency", true);
+        QVERIFY(item->isChecked()); // default on
+        item->trigger();
+        QVERIFY(!FForm->ImageEnView1->ShowsAlpha());
+        QVERIFY(!FForm->Magnifier().MagnifierView()->ShowsAlpha());
+        QVERIFY(!AppearanceItem("EnableTransparency", false)->isChecked());
+        FForm->close();
+        QCOMPARE(FSettings->ReadSetting("AlphaChannel"), QStringLiteral("False"));
+    }
+
+    void ControlsItemsStoreInTheCurrentMode()
+    {
+        QAction* status = Find("StatusVisible", true);
+        QVERIFY(status->isChecked());
+        status->trigger();
+        QVERIFY(!FForm->statusBar()->isVisible());
+        QVERIFY(!Find("StatusVisible", false)->isChecked());
+        // Hiding the menu offers "View Main Menu" in the context menu.
+        QVERIFY(!Find("ViewMainMenu", true)->isVisible());
+        Find("MainMenuVisible", false)->trigger();
+        QVERIFY(Find("ViewMainMenu", true)->isVisible());
+        Find("ViewMainMenu", true)->trigger();
+        QVERIFY(FForm->menuBar()->isVisible());
+        FForm->close();
+        QCOMPARE(FSettings->ReadSetting("StatusVisible"), QStringLiteral("False"));
+        QCOMPARE(FSettings->ReadSetting("FullScreenStatusVisible"), QStringLiteral("False"));
+    }
+
+    void FullScreenItemsAndButtonAgree()
+    {
+        FPrompter->QueueAnswer(TModalResult::Ok); // "Enable Full-Screen Mode?"
+        FForm->SBtnHide->click();
+        QVERIFY(FForm->ScreenMode().FullScreen());
+        QVERIFY(Find("FullScreen", false)->isChecked());
+        QVERIFY(Find("FullScreen", true)->isChecked());
+        QVERIFY(Find("ListVisible", true)->isVisible());
+        QTest::keyClick(FForm.get(), Qt::Key_Escape);
+        QVERIFY(!FForm->ScreenMode().FullScreen());
+        QVERIFY(!Find("FullScreen", true)->isChecked());
+        QVERIFY(!Find("ListVisible", false)->isVisible());
+    }
+
+    void ZoomKeysAndAutoFit()
+    {
+        ShowLargePicture();
+        QVERIFY(FForm->Zoom().AutoFit());
+        QVERIFY(FForm->SBtnAutoFit->isChecked());
+        const double fitted = FForm->ImageEnView1->Zoom();
+        FForm->setFocus();
+        QTest::keyClick(FForm.get(), Qt::Key_Plus); // switches auto-fit off, then zooms
+        QVERIFY(!FForm->Zoom().AutoFit());
+        QVERIFY(!FForm->SBtnAutoFit->isChecked());
+        QVERIFY(!Find("AutoFit", true)->isChecked());
+        QCOMPARE(FForm->ImageEnView1->Zoom(), fitted + 10);
+        QTest::keyClick(FForm.get(), Qt::Key_Minus);
+        QCOMPARE(FForm->ImageEnView1->Zoom(), fitted);
+        // Keys typed into the zoom box stay there.
+        FForm->CmbZoomPercent->setFocus();
+        QTest::keyClick(FForm->CmbZoomPercent, Qt::Key_Plus);
+        QCOMPARE(FForm->ImageEnView1->Zoom(), fitted);
+        FForm->setFocus();
+        QTest::keyClick(FForm.get(), Qt::Key_F12);
+        QVERIFY(FForm->Zoom().AutoFit());
+    }
+
+    void ZoomPanelSliderSnapsAndFollowsZoom()
+    {
+        ShowLargePicture();
+        FForm->SBtnZoomWindow->click();
+        QVERIFY(FForm->ZoomPanel->isVisible());
+        QSlider* slider = FForm->ZoomPanel->ZoomTrackBar;
+        QTRY_VERIFY(slider->hasFocus());
+        slider->setValue(149);
+        QCOMPARE(FForm->ImageEnView1->Zoom(), 150.0);
+        QCOMPARE(slider->value(), 150);
+        QCOMPARE(FForm->ZoomPanel->LblZoom->text(), QStringLiteral("150.0%"));
+        QCOMPARE(FForm->CmbZoomPercent->currentText(), QStringLiteral("150%"));
+        // Losing the focus closes the panel.
+        FForm->CmbZoomPercent->setFocus();
+        QTRY_VERIFY(!FForm->ZoomPanel->isVisible());
+    }
+
+    void MagnifierFollowsThePointerWhileThere()
+    {
+        ShowLargePicture();
+        TMagnifier& magnifier = FForm->Magnifier();
+        TImageView* lens = magnifier.MagnifierView();
+        magnifier.PointerEntered();
+        magnifier.ViewerMouseMoved(QPoint(100, 100));
+        QVERIFY(!lens->isVisible()); // the tool is not selected
+        FForm->SBMagnifier->click();
+        QVERIFY(magnifier.Active());
+        magnifier.ViewerMouseMoved(QPoint(120, 110));
+        QVERIFY(lens->isVisible());
+        QCOMPARE(lens->geometry().center(), QPoint(120, 110) + QPoint(lens->width() % 2 ? 0 : -1, lens->height() % 2 ? 0 : -1));
+        QCOMPARE(lens->Image(), MagnifierBitmap(*FForm->ImageEnView1, QPoint(120, 110), lens->viewport()->size(), 2));
+        // Moving onto the magnifier keeps it; leaving both hides it; the count stays within 0..2.
+        magnifier.PointerEntered();
+        magnifier.PointerEntered();
+        QCOMPARE(magnifier.PresenceCount(), 2);
+        magnifier.PointerLeft();
+        QVERIFY(lens->isVisible());
+        magnifier.PointerLeft();
+        magnifier.PointerLeft();
+        QCOMPARE(magnifier.PresenceCount(), 0);
+        QVERIFY(!lens->isVisible());
+        FForm->SBMagnifier->click();
+        QVERIFY(!magnifier.Active());
+    }
+
+    void GifAnimationItemsAgree()
+    {
+        QAction* fromMenu = Find("AnimateGif", false);
+        QAction* fromPopup = Find("AnimateGif", true);
+        QCOMPARE(fromPopup->text(), QStringLiteral("Enable Gif Animatation"));
+        QVERIFY(fromMenu->isChecked() && fromPopup->isChecked());
+        fromPopup->trigger();
+        QVERIFY(!FForm->AnimateGif());
+        QVERIFY(!fromMenu->isChecked());
+    }
+};
+
+QTEST_MAIN(TestViewerControls)
+#include "tst_viewercontrols.moc"
