@@ -1,6 +1,7 @@
 #include "widgets/imageview.h"
 
 #include <QMouseEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPalette>
 #include <qdrawutil.h>
@@ -45,6 +46,8 @@ bool Smooths(TResampleFilter filter)
 
 TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    FTilePool.setMaxThreadCount(1);
+    connect(&FTileJob, &QFutureWatcher<TTileResult>::finished, this, &TImageView::TileReady);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::StyledPanel);
@@ -55,6 +58,7 @@ void TImageView::SetImage(const QImage& image)
     FImage = image;
     FOpaqueImage = QImage();
     FTile = QImage();
+    ++FTileGeneration; // a tile on its way is for the old picture
     FTileZoom = 0;
     if (FAutoShrink)
         ApplyAutoShrink();
@@ -195,6 +199,7 @@ void TImageView::SetShowsAlpha(bool on)
 {
     FShowAlpha = on;
     FTile = QImage();
+    ++FTileGeneration; // a tile on its way is for the old picture
     viewport()->update();
 }
 
@@ -300,18 +305,59 @@ void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
     }
     // The scaled picture in its own pixels; the tile covers the visible part with a margin.
     const QRect needed = visible.translated(-picture.topLeft()).toAlignedRect();
-    if (FTile.isNull() || FTileZoom != FZoom || FTileFilter != FFilter || !FTileRect.contains(needed)) {
-        const QRect scaledBounds(QPoint(0, 0), ScaledSize().toSize());
-        FTileRect = needed.adjusted(-needed.width() / 2, -needed.height() / 2, needed.width() / 2, needed.height() / 2)
-                        .intersected(scaledBounds);
-        if (FTileRect.isEmpty())
-            return;
-        const QRectF source(QPointF(FTileRect.topLeft()) * (100 / FZoom), QSizeF(FTileRect.size()) * (100 / FZoom));
-        FTile = ResampleRegion(image, source, FTileRect.size(), FFilter);
-        FTileZoom = FZoom;
-        FTileFilter = FFilter;
+    const bool tileFits = !FTile.isNull() && FTileZoom == FZoom && FTileFilter == FFilter && FTileRect.contains(needed);
+    if (tileFits) {
+        painter.drawImage(picture.topLeft() + FTileRect.topLeft(), FTile);
+        return;
     }
-    painter.drawImage(picture.topLeft() + FTileRect.topLeft(), FTile);
+    // Until the smooth tile is made off the UI thread, the visible part is drawn the fast way.
+    const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / FZoom), visible.size() * (100 / FZoom));
+    painter.drawImage(visible, image, source);
+    RequestTile(needed);
+}
+
+void TImageView::RequestTile(const QRect& needed)
+{
+    const QRect scaledBounds(QPoint(0, 0), ScaledSize().toSize());
+    const QRect tileRect =
+        needed.adjusted(-needed.width() / 2, -needed.height() / 2, needed.width() / 2, needed.height() / 2)
+            .intersected(scaledBounds);
+    if (tileRect.isEmpty())
+        return;
+    if (FTileJob.isRunning() && FPendingZoom == FZoom && FPendingFilter == FFilter && FPendingRect.contains(needed))
+        return; // the tile on its way covers this view
+    FPendingRect = tileRect;
+    FPendingZoom = FZoom;
+    FPendingFilter = FFilter;
+    const quint64 generation = ++FTileGeneration;
+    const QImage image = DisplayImage(); // shared, read-only in the worker
+    const QRectF source(QPointF(tileRect.topLeft()) * (100 / FZoom), QSizeF(tileRect.size()) * (100 / FZoom));
+    const TResampleFilter filter = FFilter;
+    const double zoom = FZoom;
+    // One job at a time: a newer request waits for the running one and is started when it ends.
+    if (FTileJob.isRunning()) {
+        FTileQueued = true;
+        return;
+    }
+    FTileQueued = false;
+    FTileJob.setFuture(QtConcurrent::run(&FTilePool, [image, source, tileRect, filter, zoom, generation] {
+        return TTileResult{ResampleRegion(image, source, tileRect.size(), filter), tileRect, zoom, filter, generation};
+    }));
+}
+
+void TImageView::TileReady()
+{
+    const TTileResult result = FTileJob.result();
+    if (result.Generation == FTileGeneration) {
+        FTile = result.Tile;
+        FTileRect = result.Rect;
+        FTileZoom = result.Zoom;
+        FTileFilter = result.Filter;
+        viewport()->update();
+    } else if (FTileQueued) {
+        viewport()->update(); // the next paint asks for the tile it needs now
+    }
+    FTileQueued = false;
 }
 
 } // namespace orv

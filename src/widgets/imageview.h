@@ -3,7 +3,9 @@
 #include "imaging/resample.h"
 
 #include <QAbstractScrollArea>
+#include <QFutureWatcher>
 #include <QImage>
+#include <QThreadPool>
 
 namespace orv {
 
@@ -78,6 +80,8 @@ private:
     void PaintBackground(QPainter& painter, const QRectF& picture) const;
     void PaintPicture(QPainter& painter, const QRectF& picture);
     const QImage& DisplayImage() const;
+    void RequestTile(const QRect& needed);
+    void TileReady();
 
     QImage FImage;
     mutable QImage FOpaqueImage; // the picture without its alpha channel, when transparency is off
@@ -93,6 +97,23 @@ private:
     QRect FTileRect;
     double FTileZoom = 0;
     TResampleFilter FTileFilter = TResampleFilter::None;
+
+    // Smooth tiles are resampled off the UI thread; a result whose generation is not the latest
+    // request is dropped.
+    struct TTileResult {
+        QImage Tile;
+        QRect Rect;
+        double Zoom = 0;
+        TResampleFilter Filter = TResampleFilter::None;
+        quint64 Generation = 0;
+    };
+    QThreadPool FTilePool;
+    QFutureWatcher<TTileResult> FTileJob;
+    quint64 FTileGeneration = 0;
+    bool FTileQueued = false;
+    QRect FPendingRect;
+    double FPendingZoom = 0;
+    TResampleFilter FPendingFilter = TResampleFilter::None;
 };
 
 } // namespace orv

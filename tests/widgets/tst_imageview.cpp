@@ -106,10 +106,14 @@ private slots:
         view->SetZoom(250);
         view->horizontalScrollBar()->setValue(100);
         view->verticalScrollBar()->setValue(60);
-        const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto shot = [&view] { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
         const QImage whole = Resample(picture, QSize(500, 375), TResampleFilter::Lanczos3);
-        QCOMPARE(shot.pixel(0, 0), whole.pixel(100, 60));
-        QCOMPARE(shot.pixel(119, 89), whole.pixel(219, 149));
+        // The first paint draws at once the fast way and asks for the smooth tile off the UI thread.
+        shot();
+        QTRY_COMPARE(shot().pixel(0, 0), whole.pixel(100, 60));
+        const QPoint last(view->viewport()->width() - 1, view->viewport()->height() - 1);
+        QTRY_COMPARE(shot().pixel(last), whole.pixel(last + QPoint(100, 60)));
+        QCOMPARE(shot().pixel(0, 0), whole.pixel(100, 60));
     }
 
     void ReportsPointerMoves()
