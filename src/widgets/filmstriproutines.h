@@ -93,8 +93,8 @@ struct TFilmHoleMark {
 bool FilmHolesChanged(TFilmHoleMark& last, int phase, int cell, bool forced);
 
 /// A hole strip of the given width and 12 pixels high: white rounded holes every 10 pixels on
-/// black, moved by the phase of viewX. When a cell is hovered (hoverCell in filmstrip
-/// coordinates, as FilmHoleCell gives it) the holes over it are grey.
+/// black, moved by the phase of viewX. While the pointer is over the filmstrip, hoverCell is
+/// FilmHoleCell's value and the holes over that cell are grey; otherwise it is empty.
 QImage DrawFilmHoles(int width, int viewX, std::optional<int> hoverCell, int thumbSize);
 
 } // namespace orv

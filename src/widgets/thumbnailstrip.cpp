@@ -115,6 +115,9 @@ void TThumbnailStrip::ItemsChanged()
     FIndexOfPath.reserve(FItems.size());
     for (int i = 0; i < Count(); ++i)
         FIndexOfPath.insert(FItems.at(i).Path, i);
+    FHighlightMask.assign(FItems.size(), false);
+    for (const int index : std::as_const(FHighlighted))
+        FHighlightMask[index] = true;
     FHintIndex = -1;
     FLastHintX = -1;
     ClampViewX();
@@ -160,13 +163,19 @@ void TThumbnailStrip::SetThumbnailSize(int size)
 
 void TThumbnailStrip::SetHighlighted(const QList<int>& indexes)
 {
+    // Select All in a large folder passes every index: a mask keeps this linear.
+    std::vector<bool> mask(FItems.size(), false);
     QList<int> kept;
+    kept.reserve(indexes.size());
     for (const int index : indexes)
-        if (index >= 0 && index < Count() && !kept.contains(index))
+        if (index >= 0 && index < Count() && !mask[index]) {
+            mask[index] = true;
             kept.append(index);
+        }
     if (kept == FHighlighted)
         return;
     FHighlighted = kept;
+    FHighlightMask = std::move(mask);
     FFocus = kept.isEmpty() ? -1 : kept.last();
     update();
 }
@@ -367,7 +376,7 @@ void TThumbnailStrip::paintEvent(QPaintEvent* event)
             painter.drawText(captionRect, Qt::AlignCenter,
                 fontMetrics().elidedText(FItems.at(i).Caption, Qt::ElideRight, cell.width()));
         }
-        if (FHighlighted.contains(i)) {
+        if (FHighlightMask[i]) {
             painter.setPen(QPen(SelectionColor, SelectionFrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             painter.setBrush(Qt::NoBrush);
             // The pen straddles the path: inset by half the width keeps the frame inside the cell.

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace orv {
 
@@ -132,6 +133,7 @@ private:
     QList<TThumbnailItem> FItems;
     QHash<QString, int> FIndexOfPath;
     QList<int> FHighlighted;
+    std::vector<bool> FHighlightMask; // by index
     int FFocus = -1;
     int FSize = 96;
     int FLargestSize = 96;

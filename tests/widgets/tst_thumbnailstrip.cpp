@@ -96,6 +96,33 @@ private slots:
         QCOMPARE(shown.pixel(FStrip->CellLeft(2) + 5, 2 + 5), qRgb(0, 0, 0));
     }
 
+    void SelectionIsASilverFrame()
+    {
+        FStrip->SetItems(Items(Missing(3)));
+        FStrip->SetHighlighted({2, 1});
+        QCOMPARE(FStrip->FocusIndex(), 1);
+        const QImage shown = FStrip->grab().toImage();
+        const int left = FStrip->CellLeft(1);
+        const QRgb silver = qRgb(192, 192, 192);
+        QCOMPARE(shown.pixel(left, 50), silver);
+        QCOMPARE(shown.pixel(left + 2, 50), silver);
+        QCOMPARE(shown.pixel(left + 3, 50), qRgb(0, 0, 0));
+        QCOMPARE(shown.pixel(left + 113, 50), silver);
+        QCOMPARE(shown.pixel(left - 1, 50), qRgb(0, 0, 0));
+        QCOMPARE(shown.pixel(FStrip->CellLeft(0), 50), qRgb(0, 0, 0));
+    }
+
+    void CaptionsTakeALineUnderThePicture()
+    {
+        const QString path = Save(QStringLiteral("square.png"), Flat(114, 114, qRgb(255, 0, 0)));
+        FStrip->SetItems(Items({path}));
+        QTRY_COMPARE(FStrip->ThumbnailState(0), TThumbnailStrip::TThumbnailState::Ready);
+        const QPoint bottomLeft(FStrip->CellLeft(0) + 1, 2 + 113);
+        QCOMPARE(FStrip->grab().toImage().pixel(bottomLeft), qRgb(255, 0, 0));
+        FStrip->SetCaptionsVisible(true);
+        QCOMPARE(FStrip->grab().toImage().pixel(bottomLeft), qRgb(0, 0, 0));
+    }
+
     void AnUnreadableFileGetsTheBrokenPicture()
     {
         const QString path = Save(QStringLiteral("broken.jpg"), Flat(400, 300, qRgb(10, 100, 10)));
