@@ -1,0 +1,137 @@
+#include "widgets/thumbnailloader.h"
+
+#include "imaging/thumbnailer.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcThumbnails, "orv.widgets.thumbnails", QtWarningMsg)
+
+} // namespace
+
+TThumbnailLoader::TThumbnailLoader(int threadCount, QObject* parent) :
+    QObject(parent), FThreadCount(std::max(threadCount, 1))
+{
+    FPool.setMaxThreadCount(FThreadCount);
+    FPool.setObjectName(QStringLiteral("thumbnails"));
+}
+
+TThumbnailLoader::~TThumbnailLoader()
+{
+    {
+        QMutexLocker locker(&FLock);
+        FStopping = true;
+        FWaiting.clear();
+    }
+    FPool.waitForDone();
+}
+
+void TThumbnailLoader::SetQueue(const QList<TThumbnailRequest>& requests)
+{
+    {
+        QMutexLocker locker(&FLock);
+        FWaiting.clear();
+        for (const TThumbnailRequest& request : requests) {
+            if (request.Size > 0 && !IsBeingMade(request) && !FWaiting.contains(request))
+                FWaiting.append(request);
+        }
+    }
+    StartWorkers();
+}
+
+void TThumbnailLoader::Invalidate(const QString& path)
+{
+    QMutexLocker locker(&FLock);
+    const auto running = FRunning.find(path);
+    if (running != FRunning.end())
+        for (TJob& job : *running)
+            job.Stale = true;
+}
+
+int TThumbnailLoader::PendingCount() const
+{
+    QMutexLocker locker(&FLock);
+    int count = int(FWaiting.size());
+    for (const QList<TJob>& jobs : FRunning)
+        count += int(jobs.size());
+    return count;
+}
+
+bool TThumbnailLoader::IsBeingMade(const TThumbnailRequest& request) const
+{
+    const auto running = FRunning.constFind(request.Path);
+    if (running == FRunning.cend())
+        return false;
+    return std::any_of(running->cbegin(), running->cend(), [&](const TJob& job) { return job.Size == request.Size && !job.Stale; });
+}
+
+void TThumbnailLoader::StartWorkers()
+{
+    QMutexLocker locker(&FLock);
+    while (FWorkers < FThreadCount && FWorkers < FWaiting.size()) {
+        ++FWorkers;
+        FPool.start([this] { Work(); });
+    }
+}
+
+void TThumbnailLoader::Work()
+{
+    for (;;) {
+        TThumbnailRequest request;
+        quint64 ticket = 0;
+        {
+            QMutexLocker locker(&FLock);
+            if (FStopping || FWaiting.isEmpty()) {
+                --FWorkers;
+                return;
+            }
+            request = FWaiting.takeFirst();
+            ticket = ++FNextTicket;
+            FRunning[request.Path].append(TJob{request.Size, ticket, false});
+        }
+        TPicture thumbnail;
+        const TImageStatus status = MakeThumbnail(request.Path, request.Size, thumbnail);
+        if (!status)
+            qCDebug(lcThumbnails) << "no thumbnail:" << status.ErrorText();
+        const QSize originalSize(thumbnail.Params.Width, thumbnail.Params.Height);
+        // Kept at four bytes a pixel in the format that paints fastest, so the owner's memory
+        // budget can count on it whatever the file held (16-bit, grey, indexed).
+        if (!thumbnail.Image.isNull()) {
+            const QImage::Format format = thumbnail.Image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+            if (thumbnail.Image.format() != format)
+                thumbnail.Image.convertTo(format);
+        }
+        // The running mark is cleared on the owner's thread when the result arrives there, so a
+        // request made meanwhile does not start the same work again.
+        QMetaObject::invokeMethod(this, [this, request, ticket, image = thumbnail.Image, failed = !status, originalSize] {
+            Deliver(request, ticket, image, failed, originalSize);
+        }, Qt::QueuedConnection);
+    }
+}
+
+void TThumbnailLoader::Deliver(const TThumbnailRequest& request, quint64 ticket, const QImage& image, bool failed, const QSize& originalSize)
+{
+    bool stale = true;
+    {
+        QMutexLocker locker(&FLock);
+        const auto running = FRunning.find(request.Path);
+        if (running != FRunning.end()) {
+            for (qsizetype i = 0; i < running->size(); ++i)
+                if (running->at(i).Ticket == ticket) {
+                    stale = running->takeAt(i).Stale;
+                    break;
+                }
+            if (running->isEmpty())
+                FRunning.erase(running);
+        }
+    }
+    if (!stale)
+        emit Loaded(request.Path, request.Size, image, failed, originalSize);
+}
+
+} // namespace orv

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+namespace orv {
+
+/// One thumbnail to make: the picture file and the size it must fit.
+struct TThumbnailRequest {
+    QString Path;
+    int Size = 0;
+    bool operator==(const TThumbnailRequest&) const = default;
+};
+
+/// Makes thumbnails on worker threads of its own pool and hands them back on the thread that owns
+/// it, through Loaded. The owner says at each change what it still wants (SetQueue); requests
+/// that did not start are dropped then, so scrolling away costs nothing. A request that is already
+/// being made is not made twice.
+class TThumbnailLoader : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TThumbnailLoader(int threadCount = 3, QObject* parent = nullptr);
+    /// Drops what has not started and waits for the thumbnails being made.
+    ~TThumbnailLoader() override;
+
+    /// Replaces the waiting requests with these, the first served first.
+    void SetQueue(const QList<TThumbnailRequest>& requests);
+    /// Forgets the outcome of requests for path that are being made (the file changed), so they
+    /// can be asked for again at once.
+    void Invalidate(const QString& path);
+
+    /// Requests waiting or being made; 0 when all is done.
+    int PendingCount() const;
+
+signals:
+    /// A thumbnail is made (image, 32 bits a pixel) or the file could not be read (failed, image
+    /// null); originalSize is the picture's own size when known.
+    void Loaded(const QString& path, int size, const QImage& image, bool failed, const QSize& originalSize);
+
+private:
+    struct TJob {
+        int Size = 0;
+        quint64 Ticket = 0;
+        bool Stale = false;
+    };
+
+    void StartWorkers();
+    void Work();
+    void Deliver(const TThumbnailRequest& request, quint64 ticket, const QImage& image, bool failed, const QSize& originalSize);
+    // FLock must be held.
+    bool IsBeingMade(const TThumbnailRequest& request) const;
+
+    QThreadPool FPool;
+    const int FThreadCount;
+    mutable QMutex FLock;
+    // Guarded by FLock.
+    QList<TThumbnailRequest> FWaiting;
+    QHash<QString, QList<TJob>> FRunning; // by path
+    quint64 FNextTicket = 0;
+    int FWorkers = 0;
+    bool FStopping = false;
+};
+
+} // namespace orv
