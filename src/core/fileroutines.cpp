@@ -1,6 +1,7 @@
 #include "core/fileroutines.h"
 
 #include "core/filetypes.h"
+#include "core/nativefilename.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ bool ForceFolders(const QString& path)
 
 double FileCreationTime(const QString& path)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = EncodeFileName(path);
     struct statx info = {};
     if (statx(AT_FDCWD, nativePath.constData(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME,
               &info) != 0)

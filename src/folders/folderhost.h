@@ -18,6 +18,8 @@ public:
     /// The name and full path of the picture the window shows.
     virtual QString CurrentName() const = 0;
     virtual QString CurrentPath() const = 0;
+    /// Points the shown picture's path elsewhere after its folder was renamed.
+    virtual void SetCurrentPath(const QString& path) = 0;
     /// Set during start-up and while a save that must not open its file runs.
     virtual bool HoldPicture() const = 0;
 

@@ -1,6 +1,7 @@
 #include "imaging/imageio.h"
 
 #include "core/filetypes.h"
+#include "core/nativefilename.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -27,10 +28,11 @@ const TImageCodec* ChooseReader(QIODevice& in, const QString& extHint)
     return byExtension;
 }
 
-TImageStatus OpenForReading(QFile& file)
+TImageStatus OpenForReading(QFile& file, const QString& path)
 {
-    if (!file.open(QIODevice::ReadOnly))
-        return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString()));
+    QString error;
+    if (!OpenFileForReading(file, path, &error))
+        return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(path, error));
     return TImageStatus::Ok();
 }
 
@@ -38,8 +40,8 @@ TImageStatus OpenForReading(QFile& file)
 template <typename ReadFn>
 TImageStatus WithReader(const QString& path, ReadFn read)
 {
-    QFile file(path);
-    if (TImageStatus opened = OpenForReading(file); !opened)
+    QFile file;
+    if (TImageStatus opened = OpenForReading(file, path); !opened)
         return opened;
     const TImageCodec* codec = ChooseReader(file, path);
     if (!codec)
@@ -50,6 +52,8 @@ TImageStatus WithReader(const QString& path, ReadFn read)
 template <typename WriteFn>
 TImageStatus WriteReplacing(const QString& path, WriteFn write)
 {
+    if (!QtCanOpenByName(path))
+        return TImageStatus::Failed(QStringLiteral("Cannot create %1: the name is not valid text.").arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return TImageStatus::Failed(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
@@ -76,8 +80,8 @@ TImageStatus LoadPicture(QIODevice& in, const QString& extHint, int frameIndex, 
 
 TImageStatus LoadPicture(const QString& path, int frameIndex, TPicture& picture, const TProgress& progress)
 {
-    QFile file(path);
-    if (TImageStatus opened = OpenForReading(file); !opened)
+    QFile file;
+    if (TImageStatus opened = OpenForReading(file, path); !opened)
         return opened;
     return LoadPicture(file, path, frameIndex, picture, progress);
 }

@@ -1,5 +1,6 @@
 #include "imaging/metadata/exifthumbnail.h"
 
+#include "core/nativefilename.h"
 #include "imaging/codecs/jpegcodec.h"
 #include "imaging/metadata/jpegmetadata.h"
 #include "imaging/thumbnailer.h"
@@ -124,9 +125,9 @@ TImageStatus RefreshExifThumbnail(const QString& path, bool* rewritten)
         *rewritten = false;
     TIOParams params;
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        QFile file;
+        if (QString error; !OpenFileForReading(file, path, &error))
+            return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(path, error));
         if (TImageStatus header = TJpegCodec().ReadHeader(file, params); !header)
             return header;
     }

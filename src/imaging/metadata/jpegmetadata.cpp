@@ -1,5 +1,7 @@
 #include "imaging/metadata/jpegmetadata.h"
 
+#include "core/nativefilename.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QSaveFile>
@@ -66,9 +68,11 @@ TImageStatus ReadJpegMetadata(const QByteArray& jpeg, TIOParams& params)
 
 TImageStatus RewriteJpegMetadata(const QString& path, const std::function<void(Exiv2::Image&)>& edit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    if (!QtCanOpenByName(path))
+        return TImageStatus::Failed(QStringLiteral("Cannot write %1: its name is not valid text.").arg(path));
+    QFile file;
+    if (QString error; !OpenFileForReading(file, path, &error))
+        return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(path, error));
     const QByteArray original = file.readAll();
     file.close();
 

@@ -1,0 +1,485 @@
+#include "folders/foldermodel.h"
+
+#include "core/filetypes.h"
+#include "core/nativefilename.h"
+#include "core/picturenames.h"
+#include "core/textroutines.h"
+#include "folders/picturesort.h"
+#include "imaging/imageio.h"
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+constexpr int ProgressEvery = 20;
+
+QString WithoutTrailingSeparator(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+TFolderModel::TFolderModel(QObject* parent) : QObject(parent), FFileDeleter(&NativeRemoveFile) {}
+
+void TFolderModel::SetWebFolder(const QString& webUrl, std::function<QString(const QString&)> urlFileName)
+{
+    FWebUrl = webUrl;
+    FIsWebFolder = !webUrl.isEmpty();
+    FUrlFileName = std::move(urlFileName);
+    FDisplayName = DisplayName(FIsWebFolder ? FWebUrl : FFolder);
+}
+
+int TFolderModel::IndexOfName(const QString& name) const
+{
+    if (!FNameIndexValid) {
+        FNameIndex.clear();
+        FNameIndex.reserve(FNames.size());
+        // Backwards, so the first of names differing only in case wins.
+        for (int i = int(FNames.size()) - 1; i >= 0; --i)
+            FNameIndex[Key(FNames[i])] = i;
+        FNameIndexValid = true;
+    }
+    return FNameIndex.value(Key(name), -1);
+}
+
+QString TFolderModel::GetCaption(const QString& name) const
+{
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return name;
+    const PictureEntry& entry = Entry(index);
+    if (FIsWebFolder && !entry.SourceUrl.isEmpty() && FUrlFileName)
+        return FUrlFileName(entry.SourceUrl);
+    return FNames[index];
+}
+
+QString TFolderModel::GetSourceAddress(const QString& name) const
+{
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return AppendToPath(FFolder, name);
+    const PictureEntry& entry = Entry(index);
+    return FIsWebFolder && !entry.SourceUrl.isEmpty() ? entry.SourceUrl : entry.FileName;
+}
+
+bool TFolderModel::IsSelected(const QString& name) const
+{
+    return FSelectedKeys.contains(Key(name));
+}
+
+void TFolderModel::SetSelected(const QStringList& names)
+{
+    FSelected.clear();
+    FSelectedKeys.clear();
+    for (const QString& name : names)
+        AppendSelected(name);
+}
+
+void TFolderModel::AppendSelected(const QString& name)
+{
+    if (FSelectedKeys.contains(Key(name)))
+        return;
+    FSelected.append(name);
+    FSelectedKeys.insert(Key(name));
+}
+
+void TFolderModel::SelectionEdited()
+{
+    // A bulk load reports its selection once, when the list is complete.
+    if (FBulkLoading)
+        FSelectionPending = true;
+    else
+        emit SelectionChanged();
+}
+
+void TFolderModel::SelectOnly(const QString& name)
+{
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return;
+    SetSelected({FNames[index]});
+    SelectionEdited();
+}
+
+void TFolderModel::AddToSelection(const QString& name)
+{
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return;
+    AppendSelected(FNames[index]);
+    SelectionEdited();
+}
+
+void TFolderModel::RemoveFromSelection(const QString& name)
+{
+    if (!FSelectedKeys.remove(Key(name)))
+        return;
+    FSelected.removeIf([&](const QString& selected) { return Key(selected) == Key(name); });
+    SelectionEdited();
+}
+
+void TFolderModel::AppendRange(int from, int to)
+{
+    const int step = from <= to ? 1 : -1;
+    for (int i = from;; i += step) {
+        AppendSelected(FNames[i]);
+        if (i == to)
+            break;
+    }
+}
+
+void TFolderModel::SelectRange(const QString& name)
+{
+    const int target = IndexOfName(name);
+    if (target < 0)
+        return;
+    const int anchor = FSelected.isEmpty() ? target : IndexOfName(FSelected.first());
+    SetSelected({});
+    AppendRange(anchor < 0 ? target : anchor, target);
+    SelectionEdited();
+}
+
+void TFolderModel::ExtendRange(const QString& name)
+{
+    const int target = IndexOfName(name);
+    if (target < 0)
+        return;
+    const int anchor = FSelected.isEmpty() ? target : IndexOfName(FSelected.last());
+    AppendRange(anchor < 0 ? target : anchor, target);
+    SelectionEdited();
+}
+
+void TFolderModel::SelectAll()
+{
+    for (const QString& name : std::as_const(FNames))
+        AppendSelected(name);
+    SelectionEdited();
+}
+
+bool TFolderModel::ApplyClick(const QString& name, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                              bool dragStart)
+{
+    if (IndexOfName(name) < 0)
+        return false;
+    switch (ClickOperation(button, modifiers, IsSelected(name), dragStart)) {
+    case TClickOp::None:
+        return false;
+    case TClickOp::SelectOnly:
+        SelectOnly(name);
+        break;
+    case TClickOp::SelectRange:
+        SelectRange(name);
+        break;
+    case TClickOp::Toggle:
+        if (IsSelected(name))
+            RemoveFromSelection(name);
+        else
+            AddToSelection(name);
+        break;
+    case TClickOp::Add:
+        AddToSelection(name);
+        break;
+    case TClickOp::ExtendRange:
+        ExtendRange(name);
+        break;
+    }
+    return true;
+}
+
+void TFolderModel::TakeSelection(const std::vector<int>& indexes)
+{
+    SetSelected({});
+    for (int index : indexes)
+        if (index >= 0 && index < GetCount())
+            AppendSelected(FNames[index]);
+    SelectionEdited();
+}
+
+void TFolderModel::MergeSelection(const QStringList& selectedInListOrder)
+{
+    QSet<QString> keep;
+    for (const QString& name : selectedInListOrder)
+        keep.insert(Key(name));
+    QStringList kept;
+    for (const QString& name : std::as_const(FSelected))
+        if (keep.contains(Key(name)))
+            kept.append(name);
+    SetSelected(kept);
+    for (const QString& name : selectedInListOrder)
+        if (IndexOfName(name) >= 0)
+            AppendSelected(name);
+    SelectionEdited();
+}
+
+void TFolderModel::ReselectNear(int index)
+{
+    QStringList existing;
+    for (const QString& name : std::as_const(FSelected))
+        if (NativeFileExists(AppendToPath(FFolder, name)))
+            existing.append(name);
+    const bool changed = existing.size() != FSelected.size();
+    SetSelected(existing);
+    if (!FSelected.isEmpty() || GetCount() == 0) {
+        if (changed)
+            SelectionEdited();
+        return;
+    }
+    for (int i = std::clamp(index, 0, GetCount() - 1); i >= 0; --i) {
+        if (NativeFileExists(FEntries[size_t(i)].FileName)) {
+            SelectOnly(FNames[i]);
+            return;
+        }
+    }
+    SelectionEdited();
+}
+
+int TFolderModel::CurrentIndex() const
+{
+    return FSelected.isEmpty() ? -1 : IndexOfName(FSelected.first());
+}
+
+bool TFolderModel::SelectIndex(int index)
+{
+    if (GetCount() == 0)
+        return false;
+    SetSelected({FNames[std::clamp(index, 0, GetCount() - 1)]});
+    SelectionEdited();
+    return true;
+}
+
+bool TFolderModel::GoFirst()
+{
+    return SelectIndex(0);
+}
+
+bool TFolderModel::GoLast()
+{
+    return SelectIndex(GetCount() - 1);
+}
+
+bool TFolderModel::GoNext()
+{
+    const int current = CurrentIndex();
+    return SelectIndex(current < 0 || current == GetCount() - 1 ? 0 : current + 1);
+}
+
+bool TFolderModel::GoPrevious()
+{
+    const int current = CurrentIndex();
+    return SelectIndex(current <= 0 ? GetCount() - 1 : current - 1);
+}
+
+bool TFolderModel::PageBack(int step)
+{
+    const int current = CurrentIndex();
+    return SelectIndex(current < 0 ? 0 : current - step);
+}
+
+bool TFolderModel::PageForward(int step)
+{
+    const int current = CurrentIndex();
+    return SelectIndex(current < 0 ? step : current + step);
+}
+
+int TFolderModel::PageStep(int clientWidth, int thumbWidth)
+{
+    constexpr int CellGap = 2;
+    return std::max(1, clientWidth / std::max(1, thumbWidth + CellGap) - 1);
+}
+
+void TFolderModel::SetSort(TSortKey key, bool ascending)
+{
+    FSortKey = key;
+    FSortAscending = ascending;
+    ApplySort();
+}
+
+void TFolderModel::ClickColumnHeader(int column)
+{
+    const bool ascending = column == FLastSortColumn ? !FSortAscending : true;
+    FLastSortColumn = column;
+    SetSort(SortKeyOfColumn(column), ascending);
+}
+
+void TFolderModel::ApplySort()
+{
+    emit ListAboutToChange();
+    SortPictures(FEntries, FSortKey, FSortAscending);
+    // Names follow their entries; each entry's name is the last part of its path.
+    FNames.clear();
+    FNames.reserve(qsizetype(FEntries.size()));
+    for (const PictureEntry& entry : FEntries)
+        FNames.append(entry.FileName.mid(entry.FileName.lastIndexOf(QLatin1Char('/')) + 1));
+    NameIndexChanged();
+    emit ListChanged();
+}
+
+bool TFolderModel::AddPicture(const QString& name, qint64 size, const QDateTime& modified, const QDateTime& created,
+                              const QString& sourceUrl, const QString& pageUrl, const QString& linkUrl)
+{
+    if (!FBulkLoading) {
+        if (const int index = IndexOfName(name); index >= 0) {
+            FEntries[size_t(index)].SourceUrl = sourceUrl;
+            emit EntryChanged(index);
+            return false;
+        }
+    }
+    if (FIsWebFolder && sourceUrl.isEmpty())
+        return false;
+    const int index = GetCount();
+    if (!FBulkLoading)
+        emit EntryAboutToBeAdded(index);
+    PictureEntry entry;
+    entry.FileName = AppendToPath(FFolder, name);
+    entry.SourceUrl = sourceUrl;
+    entry.PageUrl = pageUrl;
+    entry.LinkUrl = linkUrl;
+    entry.Modified = modified;
+    entry.Created = created;
+    entry.FileSize = size;
+    FEntries.push_back(std::move(entry));
+    FNames.append(name);
+    FTotalBytes += size;
+    if (FNameIndexValid && !FNameIndex.contains(Key(name)))
+        FNameIndex.insert(Key(name), index);
+    if (!FBulkLoading)
+        emit EntryAdded(index);
+    return true;
+}
+
+bool TFolderModel::RemovePicture(const QString& name, bool deleteFile, QString* errorText)
+{
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return true;
+    if (deleteFile && !FFileDeleter(FEntries[size_t(index)].FileName, errorText))
+        return false;
+    const QString listed = FNames[index];
+    const bool wasSelected = FSelectedKeys.remove(Key(listed));
+    if (wasSelected)
+        FSelected.removeIf([&](const QString& selected) { return Key(selected) == Key(listed); });
+    emit EntryAboutToBeRemoved(index);
+    FTotalBytes -= FEntries[size_t(index)].FileSize;
+    FEntries.erase(FEntries.begin() + index);
+    FNames.removeAt(index);
+    NameIndexChanged();
+    emit EntryRemoved(index);
+    ReselectNear(index);
+    if (wasSelected)
+        SelectionEdited();
+    return true;
+}
+
+void TFolderModel::UpdatePicture(const QString& name)
+{
+    const int index = IndexOfName(name);
+    TNativeFileInfo info;
+    if (index < 0 || !NativeFileInfo(FEntries[size_t(index)].FileName, info))
+        return;
+    PictureEntry& entry = FEntries[size_t(index)];
+    FTotalBytes += info.Size - entry.FileSize;
+    entry.FileSize = info.Size;
+    entry.Modified = info.Modified;
+    TIOParams params;
+    if (ReadPictureHeader(entry.FileName, params)) {
+        entry.DimensionsText = QStringLiteral("%1 x %2").arg(params.Width).arg(params.Height);
+        entry.PixelCount = qint64(params.Width) * params.Height;
+    }
+    emit EntryChanged(index);
+}
+
+void TFolderModel::SetDimensions(int index, int width, int height)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    PictureEntry& entry = FEntries[size_t(index)];
+    entry.DimensionsText = QStringLiteral("%1 x %2").arg(width).arg(height);
+    entry.PixelCount = qint64(width) * height;
+    emit EntryChanged(index);
+}
+
+void TFolderModel::RenamePicture(const QString& oldName, const QString& newName)
+{
+    for (QString& selected : FSelected) {
+        if (Key(selected) == Key(oldName)) {
+            FSelectedKeys.remove(Key(selected));
+            selected = newName;
+            FSelectedKeys.insert(Key(newName));
+            SelectionEdited();
+            break;
+        }
+    }
+    const int index = IndexOfName(oldName);
+    if (index < 0)
+        return;
+    FNames[index] = newName;
+    FEntries[size_t(index)].FileName = AppendToPath(FFolder, newName);
+    NameIndexChanged();
+    emit EntryChanged(index);
+}
+
+void TFolderModel::SetFolder(const QString& path)
+{
+    const QString oldFolder = FFolder;
+    FFolder = WithoutTrailingSeparator(path);
+    FDisplayName = DisplayName(FIsWebFolder ? FWebUrl : FFolder);
+    if (oldFolder.isEmpty())
+        return;
+    for (int i = 0; i < GetCount(); ++i)
+        FEntries[size_t(i)].FileName = AppendToPath(FFolder, FNames[i]);
+    emit FolderChanged(oldFolder);
+}
+
+bool TFolderModel::LoadFolder(const QString& selectName, QString* errorText)
+{
+    emit ListAboutToChange();
+    FEntries.clear();
+    FNames.clear();
+    FTotalBytes = 0;
+    NameIndexChanged();
+
+    std::vector<TNativeFileInfo> files;
+    const bool listed = ListFolderFiles(FFolder, files, errorText, [](const QString& name) { return IsImageFile(name); });
+    const int count = int(files.size());
+    emit LoadProgress(count, 0);
+    FBulkLoading = true;
+    FEntries.reserve(files.size());
+    FNames.reserve(count);
+    // "/NONE/" can match no name, since names never hold a "/".
+    QString select = selectName;
+    for (int i = 0; i < count; ++i) {
+        const TNativeFileInfo& file = files[size_t(i)];
+        AddPicture(file.Name, file.Size, file.Modified, file.Created);
+        if (file.Name == select || select.isEmpty() || select == QLatin1String("/")) {
+            SelectOnly(file.Name);
+            select = file.Name;
+        }
+        if (i % ProgressEvery == 0)
+            emit LoadProgress(count, i + 1);
+    }
+    // Selected names whose files are gone do not outlive the reload.
+    QStringList stillListed;
+    for (const QString& name : std::as_const(FSelected))
+        if (IndexOfName(name) >= 0)
+            stillListed.append(name);
+    if (stillListed.size() != FSelected.size()) {
+        SetSelected(stillListed);
+        FSelectionPending = true;
+    }
+    FBulkLoading = false;
+    emit ListChanged();
+    ApplySort();
+    emit LoadProgress(0, 0);
+    if (FSelectionPending) {
+        FSelectionPending = false;
+        emit SelectionChanged();
+    }
+    return listed;
+}
+
+} // namespace orv

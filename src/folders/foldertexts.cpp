@@ -1,0 +1,39 @@
+#include "folders/foldertexts.h"
+
+#include "core/filetypes.h"
+#include "core/textroutines.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace orv {
+
+QString FileSizeText(qint64 bytes)
+{
+    return SizeText(quint32(std::clamp<qint64>(bytes, 0, std::numeric_limits<quint32>::max())));
+}
+
+QString FolderCountText(int count, qint64 totalBytes)
+{
+    return QStringLiteral("%1 Images File(s) (").arg(count) + FileSizeText(totalBytes) + QLatin1Char(')');
+}
+
+QString SelectionStatusText(int selectedCount, const QString& onePath, qint64 oneSize)
+{
+    if (selectedCount == 1)
+        return QStringLiteral("Type: %1 (%2)").arg(GetFileTypeName(onePath), FileSizeText(oneSize));
+    return QStringLiteral("%1 Images File(s) Selected").arg(selectedCount);
+}
+
+TSelectionCaptions SelectionCaptions(int selectedCount)
+{
+    if (selectedCount == 1)
+        return {QStringLiteral("Rename Image [Ctrl+Enter]"), QStringLiteral("Delete Image [Del]"),
+                QStringLiteral("Email Image [Ctrl+E]"), QStringLiteral("Copy Image [Ctrl+C]"),
+                QStringLiteral("Cut Image [Ctrl+X]")};
+    return {QStringLiteral("Rename Images [Shift+Ctrl+Enter]"), QStringLiteral("Delete Images [Del]"),
+            QStringLiteral("Email Images [Ctrl+E]"), QStringLiteral("Copy Images [Ctrl+C]"),
+            QStringLiteral("Cut Images [Ctrl+X]")};
+}
+
+} // namespace orv

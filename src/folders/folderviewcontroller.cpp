@@ -1,0 +1,213 @@
+#include "folders/folderviewcontroller.h"
+
+#include "core/filetypes.h"
+#include "core/nativefilename.h"
+#include "folders/folderhost.h"
+#include "folders/foldermodel.h"
+
+namespace orv {
+
+TFolderViewController::TFolderViewController(TFolderModel& model, TFolderHost& host, QObject* parent)
+    : QObject(parent), FModel(model), FHost(host)
+{
+    connect(&FModel, &TFolderModel::SelectionChanged, this, &TFolderViewController::UpdateCommands);
+    connect(&FModel, &TFolderModel::EntryAdded, this, [this] { FHost.UpdateCaptionAndStatus(); });
+    connect(&FModel, &TFolderModel::LoadProgress, this,
+            [this](int maximum, int value) { FHost.SetProgress(maximum, value); });
+}
+
+bool TFolderViewController::IsCurrentView() const
+{
+    return FHost.CurrentFolderView() == this;
+}
+
+QString TFolderViewController::GetFolder() const { return FModel.GetFolder(); }
+int TFolderViewController::GetCount() const { return FModel.GetCount(); }
+int TFolderViewController::IndexOfName(const QString& name) const { return FModel.IndexOfName(name); }
+QString TFolderViewController::GetCaption(const QString& name) const { return FModel.GetCaption(name); }
+QString TFolderViewController::GetSourceAddress(const QString& name) const { return FModel.GetSourceAddress(name); }
+QString TFolderViewController::GetTitlePath() const { return FModel.GetTitlePath(); }
+int TFolderViewController::GetSelectedCount() const { return FModel.GetSelectedCount(); }
+bool TFolderViewController::IsWebFolder() const { return FModel.IsWebFolder(); }
+
+void TFolderViewController::GoNext()
+{
+    if (FModel.GoNext())
+        RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::GoPrevious()
+{
+    FHost.SetMovingBackwards(true);
+    if (FModel.GoPrevious())
+        RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+    FHost.SetMovingBackwards(false);
+}
+
+void TFolderViewController::GoFirst()
+{
+    if (FModel.GoFirst())
+        RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::GoLast()
+{
+    if (FModel.GoLast())
+        RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::PageBack(int step)
+{
+    if (FModel.PageBack(step))
+        RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::PageForward(int step)
+{
+    if (FModel.PageForward(step))
+        RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::SelectAll()
+{
+    FModel.SelectAll();
+    RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::Click(const QString& name, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (FModel.IndexOfName(name) < 0)
+        return;
+    FModel.ApplyClick(name, button, modifiers);
+    RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::TakeFilmstripSelection(const std::vector<int>& indexes)
+{
+    FModel.TakeSelection(indexes);
+    RefreshSelection(TRefreshOption::SkipFilmstrip | TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::TakeListSelection(const QStringList& selectedInListOrder)
+{
+    FModel.MergeSelection(selectedInListOrder);
+    RefreshSelection(TRefreshOption::SkipList | TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::DeletePicture(const QString& name)
+{
+    RemovePicture(name, true, false);
+}
+
+void TFolderViewController::CloseWithoutPrompt()
+{
+    FNoClosePrompt = true;
+    emit CloseRequested();
+}
+
+bool TFolderViewController::OpenFolder(const QString& path, QString* errorText)
+{
+    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+    FModel.SetFolder(slash <= 0 ? QStringLiteral("/") : path.left(slash));
+    const bool loaded = LoadFolder(path.mid(slash + 1), errorText);
+    UpdateCommands();
+    RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+    return loaded;
+}
+
+bool TFolderViewController::LoadFolder(const QString& selectName, QString* errorText)
+{
+    const bool loaded = FModel.LoadFolder(selectName, errorText);
+    RefreshSelection(TRefreshOption::ScrollIntoView);
+    return loaded;
+}
+
+void TFolderViewController::SelectAndShow(const QString& name)
+{
+    FModel.SelectOnly(name);
+    const QString current = FModel.CurrentName();
+    if (current.isEmpty() || AppendToPath(FModel.GetFolder(), current) == FHost.CurrentPath())
+        return;
+    if (FHost.HoldPicture() || FHost.CheckSaveChanges())
+        RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::SetSort(TSortKey key, bool ascending)
+{
+    FModel.SetSort(key, ascending);
+    RefreshSelection(TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewController::ClickColumnHeader(int column)
+{
+    FModel.ClickColumnHeader(column);
+    RefreshSelection(TRefreshOption::ScrollIntoView);
+}
+
+bool TFolderViewController::RemovePicture(const QString& name, bool deleteFile, bool show, QString* errorText)
+{
+    if (FModel.IndexOfName(name) < 0)
+        return true;
+    if (!FModel.RemovePicture(name, deleteFile, errorText))
+        return false;
+    UpdateCommands();
+    RefreshSelection(show ? TRefreshOption::ScrollIntoView | TRefreshOption::Show
+                          : TRefreshOptions(TRefreshOption::ScrollIntoView));
+    return true;
+}
+
+void TFolderViewController::RenamePicture(const QString& oldName, const QString& newName)
+{
+    if (IsCurrentView() && FHost.CurrentName() == oldName)
+        FHost.CurrentPictureRenamed(newName);
+    FModel.RenamePicture(oldName, newName);
+}
+
+void TFolderViewController::SetFolder(const QString& path)
+{
+    const QString oldFolder = FModel.GetFolder();
+    FModel.SetFolder(path);
+    const QString folder = FModel.GetFolder();
+    if (oldFolder.isEmpty() || folder == oldFolder || !IsCurrentView())
+        return;
+    const QString current = FModel.CurrentName();
+    const bool showsCurrent = !current.isEmpty() && FHost.CurrentName() == current;
+    FHost.SetCurrentPath(showsCurrent ? AppendToPath(folder, current) : folder);
+    FHost.UpdateCaptionAndStatus();
+}
+
+void TFolderViewController::RefreshSelection(TRefreshOptions options)
+{
+    emit SelectionPushed(options);
+    if ((options.testFlag(TRefreshOption::Show) || IsCurrentView()) && !options.testFlag(TRefreshOption::NeverShow))
+        ShowCurrent();
+    UpdateCommands();
+}
+
+void TFolderViewController::ShowCurrent()
+{
+    const QString current = FModel.CurrentName();
+    if (current.isEmpty()) {
+        FHost.SetCurrentFolderView(this);
+        FHost.CheckSaveChanges();
+        FHost.ClearViewer();
+        return;
+    }
+    if (FHost.FilmstripAreaVisible() && !FHost.FilmstripSettingOn())
+        return;
+    const QString path = AppendToPath(FModel.GetFolder(), current);
+    if (path == FHost.CurrentPath())
+        return;
+    if (!FHost.HoldPicture() && (!FHost.CheckSaveChanges() || !NativeFileExists(path)))
+        return;
+    FHost.ShowPicture(this, current);
+}
+
+void TFolderViewController::UpdateCommands()
+{
+    emit CommandsChanged();
+    if (IsCurrentView())
+        FHost.UpdateCaptionAndStatus();
+}
+
+} // namespace orv

@@ -1,0 +1,94 @@
+#include "folders/picturelistmodel.h"
+
+#include "core/filetypes.h"
+#include "folders/foldermodel.h"
+#include "folders/foldertexts.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace orv {
+
+namespace {
+
+// The locale's long time names its time zone too; the column shows plain local time.
+QString DateTimeFormat(const QLocale& locale)
+{
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed();
+}
+
+} // namespace
+
+TPictureListModel::TPictureListModel(TFolderModel& folder, QObject* parent)
+    : QAbstractTableModel(parent), FFolder(folder), FDateFormat(DateTimeFormat(QLocale::system()))
+{
+    connect(&FFolder, &TFolderModel::ListAboutToChange, this, [this] { beginResetModel(); });
+    connect(&FFolder, &TFolderModel::ListChanged, this, [this] { endResetModel(); });
+    connect(&FFolder, &TFolderModel::EntryAboutToBeAdded, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(&FFolder, &TFolderModel::EntryAdded, this, [this] { endInsertRows(); });
+    connect(&FFolder, &TFolderModel::EntryAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(&FFolder, &TFolderModel::EntryRemoved, this, [this] { endRemoveRows(); });
+    connect(&FFolder, &TFolderModel::EntryChanged, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); });
+}
+
+int TPictureListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FFolder.GetCount();
+}
+
+int TPictureListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString TPictureListModel::DateText(const QDateTime& time) const
+{
+    return QLocale::system().toString(time.toLocalTime(), FDateFormat);
+}
+
+QVariant TPictureListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= FFolder.GetCount())
+        return {};
+    const QString& name = FFolder.Names()[index.row()];
+    if (role == FileNameRole)
+        return name;
+    if (role == Qt::TextAlignmentRole && index.column() == SizeColumn)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const PictureEntry& entry = FFolder.Entry(index.row());
+    switch (index.column()) {
+    case NameColumn:
+        return FFolder.GetCaption(name);
+    case SizeColumn:
+        return FileSizeText(entry.FileSize);
+    case TypeColumn:
+        return GetFileTypeName(entry.FileName);
+    case ModifiedColumn:
+        return DateText(entry.Modified);
+    case DimensionsColumn:
+        return entry.DimensionsText;
+    case CreatedColumn:
+        return DateText(entry.Created);
+    default:
+        return {};
+    }
+}
+
+QVariant TPictureListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char* const titles[ColumnCount] = {"Name", "Size", "Type", "Modified", "Dimensions", "Creation Date"};
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(titles[section]);
+    if (role == Qt::TextAlignmentRole && section == SizeColumn)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+} // namespace orv

@@ -1,0 +1,231 @@
+#include "core/filetypes.h"
+#include "folders/folderhost.h"
+#include "folders/foldermodel.h"
+#include "folders/folderviewcontroller.h"
+#include "support/testfiles.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace orv;
+
+namespace {
+
+// A main window reduced to its record of what the view asked of it.
+class TFakeHost : public TFolderHost {
+public:
+    TFolderViewOps* CurrentFolderView() const override { return View; }
+    void SetCurrentFolderView(TFolderViewOps* view) override { View = view; }
+    QString CurrentName() const override { return Name; }
+    QString CurrentPath() const override { return Path; }
+    void SetCurrentPath(const QString& path) override { Path = path; }
+    bool HoldPicture() const override { return Hold; }
+    void ShowPicture(TFolderViewOps* view, const QString& name) override
+    {
+        View = view;
+        Name = name;
+        Path = AppendToPath(view->GetFolder(), name);
+        Log << (Backwards ? "show back " : "show ") + name;
+    }
+    bool CheckSaveChanges() override
+    {
+        Log << "check";
+        return LetGo;
+    }
+    void ClearViewer() override
+    {
+        Name.clear();
+        Path.clear();
+        Log << "clear";
+    }
+    void UpdateCaptionAndStatus() override { ++StatusUpdates; }
+    void CurrentPictureRenamed(const QString& newName) override
+    {
+        Name = newName;
+        Log << "renamed " + newName;
+    }
+    void SetMovingBackwards(bool backwards) override { Backwards = backwards; }
+    void FolderViewClosed(TFolderViewOps*) override {}
+    bool ShowThumbNames() const override { return false; }
+    bool FilmstripAreaVisible() const override { return AreaVisible; }
+    bool FilmstripSettingOn() const override { return SettingOn; }
+    void SetProgress(int maximum, int value) override { Progress << qMakePair(maximum, value); }
+    bool TransitionRunning() const override { return false; }
+    bool SlideShowRunning() const override { return false; }
+
+    TFolderViewOps* View = nullptr;
+    QString Name;
+    QString Path;
+    bool Hold = false;
+    bool LetGo = true;
+    bool Backwards = false;
+    bool AreaVisible = true;
+    bool SettingOn = true;
+    int StatusUpdates = 0;
+    QStringList Log;
+    QList<QPair<int, int>> Progress;
+};
+
+} // namespace
+
+class TestFolderViewController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TFakeHost> FHost;
+    std::unique_ptr<TFolderModel> FModel;
+    std::unique_ptr<TFolderViewController> FView;
+
+    void Open(const QStringList& names, const QString& select)
+    {
+        for (const QString& name : names)
+            QVERIFY(Touch(FDir->filePath(name)));
+        QVERIFY(FView->OpenFolder(FDir->path() + QLatin1Char('/') + select));
+        FHost->Log.clear();
+    }
+
+private slots:
+    void init();
+    void openFolderShowsTheNamedFile();
+    void openFolderWithTrailingSeparatorShowsTheFirstFound();
+    void emptyFolderClearsTheViewer();
+    void showCurrentRules();
+    void goPreviousMovesBackwards();
+    void removingTheOnlyPictureClearsTheViewer();
+    void renameTellsTheWindow();
+    void setFolderMovesTheCurrentPath();
+    void selectAndShow();
+};
+
+void TestFolderViewController::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FHost = std::make_unique<TFakeHost>();
+    FModel = std::make_unique<TFolderModel>();
+    FView = std::make_unique<TFolderViewController>(*FModel, *FHost);
+}
+
+void TestFolderViewController::openFolderShowsTheNamedFile()
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        QVERIFY(Touch(FDir->filePath(name)));
+    QVERIFY(FView->OpenFolder(FDir->filePath("b.jpg")));
+    QCOMPARE(FView->GetFolder(), FDir->path());
+    QCOMPARE(FModel->Names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    QCOMPARE(FHost->Log, (QStringList{"check", "show b.jpg"}));
+    QCOMPARE(FHost->View, FView.get());
+    QCOMPARE(FHost->Progress.first(), qMakePair(3, 0));
+    QCOMPARE(FHost->Progress.last(), qMakePair(0, 0));
+}
+
+void TestFolderViewController::openFolderWithTrailingSeparatorShowsTheFirstFound()
+{
+    Open({"a.jpg", "b.jpg"}, {});
+    QCOMPARE(FView->GetSelectedCount(), 1);
+    QCOMPARE(FHost->Name, FModel->CurrentName());
+    QCOMPARE(FView->IndexOfName(FHost->Name), FModel->Names().indexOf(FHost->Name));
+}
+
+void TestFolderViewController::emptyFolderClearsTheViewer()
+{
+    QVERIFY(Touch(FDir->filePath("notes.txt")));
+    QVERIFY(FView->OpenFolder(FDir->path() + QLatin1Char('/')));
+    QCOMPARE(FView->GetCount(), 0);
+    QCOMPARE(FHost->Log, (QStringList{"check", "clear"}));
+    QCOMPARE(FHost->View, FView.get());
+}
+
+void TestFolderViewController::showCurrentRules()
+{
+    Open({"a.jpg", "b.jpg"}, "a.jpg");
+    // The picture already shown is not loaded again.
+    FView->ShowCurrent();
+    QVERIFY(FHost->Log.isEmpty());
+    // The user chose to stay with an edited picture.
+    FHost->LetGo = false;
+    FView->GoNext();
+    QCOMPARE(FHost->Log, QStringList{"check"});
+    // A hidden filmstrip setting while the area shows: nothing is shown.
+    FHost->LetGo = true;
+    FHost->SettingOn = false;
+    FHost->Log.clear();
+    FView->ShowCurrent();
+    QVERIFY(FHost->Log.isEmpty());
+    // While the window holds its picture, no question and no existence check.
+    FHost->SettingOn = true;
+    FHost->Hold = true;
+    QVERIFY(QFile::remove(FDir->filePath("b.jpg")));
+    FView->ShowCurrent();
+    QCOMPARE(FHost->Log, QStringList{"show b.jpg"});
+    // A vanished file is not shown.
+    FHost->Hold = false;
+    FHost->Log.clear();
+    FView->GoPrevious();
+    FView->GoNext();
+    QCOMPARE(FHost->Log, (QStringList{"check", "show back a.jpg", "check"}));
+}
+
+void TestFolderViewController::goPreviousMovesBackwards()
+{
+    Open({"a.jpg", "b.jpg", "c.jpg"}, "a.jpg");
+    FView->GoPrevious();
+    FView->GoNext();
+    QCOMPARE(FHost->Log, (QStringList{"check", "show back c.jpg", "check", "show a.jpg"}));
+    QVERIFY(!FHost->Backwards);
+    FView->PageForward(5);
+    QCOMPARE(FHost->Name, QStringLiteral("c.jpg"));
+}
+
+void TestFolderViewController::removingTheOnlyPictureClearsTheViewer()
+{
+    Open({"a.jpg"}, "a.jpg");
+    FView->DeletePicture("a.jpg");
+    QVERIFY(!QFile::exists(FDir->filePath("a.jpg")));
+    QCOMPARE(FView->GetCount(), 0);
+    QCOMPARE(FHost->Log, (QStringList{"check", "clear"}));
+}
+
+void TestFolderViewController::renameTellsTheWindow()
+{
+    Open({"a.jpg", "b.jpg"}, "a.jpg");
+    FView->RenamePicture("b.jpg", "x.jpg");
+    QVERIFY(FHost->Log.isEmpty());
+    FView->RenamePicture("a.jpg", "z.jpg");
+    QCOMPARE(FHost->Log, QStringList{"renamed z.jpg"});
+    QCOMPARE(FModel->Names(), (QStringList{"z.jpg", "x.jpg"}));
+}
+
+void TestFolderViewController::setFolderMovesTheCurrentPath()
+{
+    Open({"a.jpg"}, "a.jpg");
+    const int updates = FHost->StatusUpdates;
+    FView->SetFolder("/moved/pics");
+    QCOMPARE(FHost->Path, QStringLiteral("/moved/pics/a.jpg"));
+    QVERIFY(FHost->StatusUpdates > updates);
+    FHost->Name = "other.jpg";
+    FView->SetFolder("/again");
+    QCOMPARE(FHost->Path, QStringLiteral("/again"));
+}
+
+void TestFolderViewController::selectAndShow()
+{
+    Open({"a.jpg", "b.jpg"}, "a.jpg");
+    FView->SelectAndShow("a.jpg");
+    QVERIFY(FHost->Log.isEmpty());
+    FView->SelectAndShow("b.jpg");
+    QCOMPARE(FHost->Log, (QStringList{"check", "check", "show b.jpg"}));
+    FHost->Log.clear();
+    FHost->LetGo = false;
+    FView->SelectAndShow("a.jpg");
+    QCOMPARE(FHost->Log, QStringList{"check"});
+    QCOMPARE(FHost->Name, QStringLiteral("b.jpg"));
+}
+
+QTEST_MAIN(TestFolderViewController)
+#include "tst_folderviewcontroller.moc"
