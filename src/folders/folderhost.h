@@ -32,6 +32,9 @@ public:
     virtual void CurrentPictureRenamed(const QString& newName) = 0;
     /// The next picture change goes backwards (for the slide show's transitions).
     virtual void SetMovingBackwards(bool backwards) = 0;
+    /// The close-folder question for a floating view closed by its caption button (when that
+    /// prompt is enabled); true to go on closing.
+    virtual bool ConfirmCloseFolder() { return true; }
     /// The view is closing: the window drops it from its list and picks another current view.
     virtual void FolderViewClosed(TFolderViewOps* view) = 0;
 

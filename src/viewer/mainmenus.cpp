@@ -48,7 +48,10 @@ QAction* TMainMenus::AddItem(QMenu* menu, const QString& caption, const QString&
 {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
-    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] {
+        if (handler)
+            handler();
+    });
     (popup ? FPopupItems : FMainItems)[name] = item;
     return item;
 }
@@ -103,6 +106,16 @@ void TMainMenus::AddZoomItems(QMenu* menu)
 void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
 {
     QMenu* file = menuBar.addMenu(QStringLiteral("&File"));
+    AddItem(file, QStringLiteral("Open/Create Image Folder... [Ctrl+O]"), QStringLiteral("OpenFolder"),
+            FCommands.OpenFolderDialog, false);
+    FRecentMenu = file->addMenu(QStringLiteral("Open Recent"));
+    FRecentMenu->setObjectName(QStringLiteral("OpenRecent"));
+    file->addSeparator();
+    AddItem(file, QStringLiteral("Close Folder"), QStringLiteral("CloseFolder"), FCommands.CloseFolder, false);
+    AddItem(file, QStringLiteral("Close All"), QStringLiteral("CloseAll"), FCommands.CloseAll, false);
+    AddItem(file, QStringLiteral("Advanced Folder View..."), QStringLiteral("AdvancedFolderView"),
+            FCommands.AdvancedFolderView, false);
+    file->addSeparator();
     AddItem(file, QStringLiteral("Close"), QStringLiteral("Close"), FCommands.ClearViewer, false);
     file->addSeparator();
     AddItem(file, QStringLiteral("Exit"), QStringLiteral("Exit"), FCommands.Exit, false);

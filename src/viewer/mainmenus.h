@@ -31,6 +31,10 @@ public:
         std::function<void()> ReloadPicture;
         std::function<void()> ClearViewer;
         std::function<void()> Exit;
+        std::function<void()> OpenFolderDialog;
+        std::function<void()> CloseFolder;
+        std::function<void()> CloseAll;
+        std::function<void()> AdvancedFolderView;
     };
 
     TMainMenus(QMenuBar& menuBar, QMenu& popupMenu, TScreenMode& screenMode, TZoomController& zoom,
@@ -40,6 +44,8 @@ public:
     void UpdateChecks();
     /// The named item of either menu (by object name), for tests and the command enabling.
     QAction* Item(const QString& objectName, bool popup = false) const;
+    /// "Open Recent", filled by the recent-folders list.
+    QMenu* RecentMenu() const { return FRecentMenu; }
 
 private:
     void BuildMainMenu(QMenuBar& menuBar);
@@ -58,6 +64,7 @@ private:
     TCommands FCommands;
     std::map<QString, QAction*> FMainItems;
     std::map<QString, QAction*> FPopupItems;
+    QMenu* FRecentMenu = nullptr;
 };
 
 } // namespace orv

@@ -2,7 +2,12 @@
 
 #include "core/settingsstore.h"
 #include "folders/folderviewops.h"
+#include "core/filetypes.h"
+#include "folders/folderviewform.h"
+#include "viewer/foldertabs.h"
 #include "viewer/magnifier.h"
+#include "viewer/recentfolders.h"
+#include "widgets/busycursor.h"
 #include "viewer/mainmenus.h"
 #include "viewer/viewerappearance.h"
 #include "viewer/viewerkeys.h"
@@ -12,6 +17,8 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QSplitter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +68,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     FAnimateGif = FSettings.ReadBool("AnimateGif");
     WireZoom();
     WireScreenMode();
+    WireFolderTabs();
     WireCommands();
     UpdateCaptionAndStatus();
     UpdatePageButtons();
@@ -102,6 +110,76 @@ void TMainOWForm::WireScreenMode()
     FScreenMode->SetFullScreen(false, false); // applies the window mode's set
 }
 
+void TMainOWForm::WireFolderTabs()
+{
+    FRecent = new TRecentFolders(FSettings.Hives(), FPrompter, this);
+    FRecent->SetMaxItems(FSettings.ReadInt("FileMruMaxItems"));
+    FRecent->Read();
+    TFolderTabs::TWindowServices services;
+    services.ShowPicture = [this](TFolderViewOps* view, const QString& name) { ShowPicture(view, name); };
+    services.CheckSaveChanges = [this] { return CheckSaveChanges(); };
+    services.ClearViewer = [this] { ClearViewer(); };
+    services.UpdateCaptionAndStatus = [this] { UpdateCaptionAndStatus(); };
+    services.SetProgress = [this](int maximum, int value) {
+        MainProgressBar->setMaximum(std::max(1, maximum));
+        MainProgressBar->setValue(maximum > 0 ? value : 0);
+    };
+    services.SlideShowRunning = [this] { return IsSlideShowRunning(); };
+    services.FilmstripAreaVisible = [this] { return ThumbPageControl->isVisible(); };
+    services.FilmstripSettingOn = [this] { return FScreenMode->IsVisible(TWindowPart::Filmstrip); };
+    services.FolderToolBarsVisible = [this] { return FScreenMode->IsVisible(TWindowPart::FolderToolBars); };
+    services.UpdateCommands = [this] {
+        UpdatePageButtons();
+        UpdateFolderCommands();
+    };
+    FFolderTabs = new TFolderTabs(*ThumbPageControl, FState, FSettings, FPrompter, *FRecent, services, this);
+    connect(FFolderTabs, &TFolderTabs::FilmstripHeightChanged, this, [this](int height) {
+        const int total = Splitter2->height();
+        FSettingFilmstripHeight = true;
+        Splitter2->setSizes({std::max(0, total - height - Splitter2->handleWidth()), height});
+        FSettingFilmstripHeight = false;
+    });
+    connect(Splitter2, &QSplitter::splitterMoved, this, [this] {
+        if (!FSettingFilmstripHeight)
+            FFolderTabs->TabControlResized(Splitter2->sizes().value(1));
+    });
+}
+
+void TMainOWForm::OpenFolderDialog()
+{
+    if (IsSlideShowRunning() || !CheckSaveChanges())
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open Image Folder"));
+    if (!folder.isEmpty())
+        FFolderTabs->OpenFolderOrWeb(folder + QLatin1Char('/'));
+}
+
+void TMainOWForm::OpenRecentFolder(const QString& entry)
+{
+    if (IsSlideShowRunning() || !FRecent->ValidateRecentFolder(entry) || !CheckSaveChanges())
+        return;
+    TBusyCursor busy;
+    FFolderTabs->OpenFolderOrWeb(IsUrl(entry) || entry.endsWith(QLatin1Char('/')) ? entry : entry + QLatin1Char('/'));
+}
+
+void TMainOWForm::OpenPath(const QString& path, bool refresh, bool askToSave)
+{
+    FFolderTabs->OpenPath(path, refresh, askToSave);
+}
+
+void TMainOWForm::UpdateFolderCommands()
+{
+    const bool current = FFolderTabs->CurrentView() != nullptr && !IsSlideShowRunning();
+    for (const char* name : {"CloseFolder", "AdvancedFolderView"})
+        FMenus->Item(QLatin1String(name))->setEnabled(current);
+    FMenus->Item(QStringLiteral("CloseAll"))->setEnabled(!FFolderTabs->FolderViews().isEmpty() && !IsSlideShowRunning());
+}
+
+TFolderViewForm* TMainOWForm::CurrentFolderForm() const
+{
+    return FFolderTabs->CurrentView();
+}
+
 void TMainOWForm::WireCommands()
 {
     connect(SBtnPrevious, &QToolButton::clicked, this, &TMainOWForm::ShowPreviousPicture);
@@ -113,8 +191,12 @@ void TMainOWForm::WireCommands()
     FMenus = new TMainMenus(*menuBar(), *MainPopupMenu, *FScreenMode, *FZoom, *FAppearance,
                             {[this] { return FAnimateGif; }, [this](bool on) { SetAnimateGif(on); },
                              [this] { ShowPreviousPicture(); }, [this] { ShowNextPicture(); },
-                             [this] { ReloadPicture(); }, [this] { ClearViewer(); }, [this] { close(); }},
+                             [this] { ReloadPicture(); }, [this] { ClearViewer(); }, [this] { close(); },
+                             [this] { OpenFolderDialog(); }, [this] { FFolderTabs->CloseFolder(); },
+                             [this] { FFolderTabs->CloseAll(); }, [this] { FFolderTabs->FloatCurrent(); }},
                             this);
+    FRecent->SetMenu(FMenus->RecentMenu(), [this](const QString& entry) { OpenRecentFolder(entry); });
+    UpdateFolderCommands();
     SubMainPanel->setContextMenuPolicy(Qt::CustomContextMenu);
     ImageEnView1->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
     const auto popup = [this](const QPoint&) { MainPopupMenu->popup(QCursor::pos()); };
@@ -138,7 +220,13 @@ void TMainOWForm::WireCommands()
              if (!IsSlideShowRunning())
                  FScreenMode->SetVisible(TWindowPart::Filmstrip, !FScreenMode->IsVisible(TWindowPart::Filmstrip));
          },
-         [this] { ReloadPicture(); }, [] { return false; }},
+         [this] { ReloadPicture(); },
+         [this] { return CurrentFolderForm() && CurrentFolderForm()->ListHasFocus(); },
+         [this] { FFolderTabs->SelectPreviousFolderTab(); }, [this] { FFolderTabs->SelectNextFolderTab(); },
+         [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageBack(), true); },
+         [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageForward(), true); },
+         [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoFirst(), true); },
+         [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); }},
         this);
 }
 
@@ -205,6 +293,8 @@ void TMainOWForm::ApplyPartVisibility(TWindowPart part, bool visible)
         break;
     case TWindowPart::Filmstrip:
         ThumbPageControl->setVisible(visible);
+        if (visible && CurrentFolderForm() && !CurrentFolderForm()->IsFloating())
+            ThumbPageControl->setCurrentWidget(CurrentFolderForm());
         break;
     case TWindowPart::ToolBar:
         BigControlPanel->setVisible(visible);
@@ -213,8 +303,14 @@ void TMainOWForm::ApplyPartVisibility(TWindowPart part, bool visible)
         statusBar()->setVisible(visible);
         break;
     case TWindowPart::FolderToolBars:
+        for (TFolderViewForm* view : FFolderTabs->FolderViews())
+            view->SetToolBarVisible(visible);
+        break;
     case TWindowPart::FloatingWindows:
-        break; // the folder views follow these when they arrive
+        for (TFolderViewForm* view : FFolderTabs->FolderViews())
+            if (view->IsFloating())
+                view->setVisible(visible);
+        break;
     }
 }
 
@@ -232,6 +328,11 @@ void TMainOWForm::ApplyFullScreen(bool fullScreen)
 void TMainOWForm::closeEvent(QCloseEvent* event)
 {
     FState.FClosing = true;
+    FFolderTabs->SetShuttingDown();
+    const QList<TFolderViewForm*> views = FFolderTabs->FolderViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        (*it)->CloseWithoutPrompt();
+    FRecent->Write();
     FScreenMode->WriteSettings();
     FAppearance->WriteSettings();
     FMagnifier->WriteSettings();
@@ -252,7 +353,7 @@ void TMainOWForm::BuildLayout()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    SubMainPanel = new QWidget(central);
+    SubMainPanel = new QWidget(central); // placed in Splitter2 below
     SubMainPanel->setObjectName(QStringLiteral("SubMainPanel"));
     auto* row = new QHBoxLayout(SubMainPanel);
     row->setContentsMargins(0, 0, 0, 0);
@@ -271,9 +372,14 @@ void TMainOWForm::BuildLayout()
     auto* hint = new QVBoxLayout(ImageEnView1->viewport());
     hint->addWidget(LblToOpen, 0, Qt::AlignCenter);
 
-    ThumbPageControl = new QTabWidget(central);
+    Splitter2 = new QSplitter(Qt::Vertical, central);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setHandleWidth(2);
+    Splitter2->setChildrenCollapsible(true);
+    ThumbPageControl = new QTabWidget(Splitter2);
     ThumbPageControl->setObjectName(QStringLiteral("ThumbPageControl"));
-    ThumbPageControl->setFixedHeight(0); // until a folder is open
+    ThumbPageControl->setDocumentMode(true);
+    ThumbPageControl->setMinimumHeight(0);
 
     BigControlPanel = new QWidget(central);
     BigControlPanel->setObjectName(QStringLiteral("BigControlPanel"));
@@ -290,8 +396,12 @@ void TMainOWForm::BuildLayout()
     centring->addWidget(SmallControlPanel);
     centring->addStretch();
 
-    column->addWidget(SubMainPanel, 1);
-    column->addWidget(ThumbPageControl);
+    Splitter2->addWidget(SubMainPanel);
+    Splitter2->addWidget(ThumbPageControl);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+    Splitter2->setSizes({1, 0}); // no filmstrip until a folder is open
+    column->addWidget(Splitter2, 1);
     column->addWidget(BigControlPanel);
     setCentralWidget(central);
 

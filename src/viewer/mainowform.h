@@ -17,13 +17,17 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QSplitter;
 class QTabWidget;
 class QToolButton;
 
 namespace orv {
 
+class TFolderTabs;
+class TFolderViewForm;
 class TImageView;
 class TMagnifier;
+class TRecentFolders;
 class TMainMenus;
 class TPrompter;
 class TSettingsStore;
@@ -48,6 +52,13 @@ public:
     void UpdateCaptionAndStatus();
     /// Ask the current folder view for its next or previous picture (it wraps at the ends).
     void ShowNextPicture();
+    /// Selects a file or folder in its open tab, or opens a tab for it (command line, hand-off).
+    void OpenPath(const QString& path, bool refresh, bool askToSave);
+    /// Ctrl+O, "Open/Create Image Folder...", a click on the empty viewer.
+    void OpenFolderDialog();
+    TFolderTabs& FolderTabs() { return *FFolderTabs; }
+    TRecentFolders& RecentFolders() { return *FRecent; }
+    TFolderViewForm* CurrentFolderForm() const;
     void ShowPreviousPicture();
     /// May ask whether to save an edited picture; false when the user chose to stay with it.
     bool CheckSaveChanges();
@@ -80,6 +91,7 @@ public:
     TImageView* ImageEnView1;
     QLabel* LblToOpen;
     QTabWidget* ThumbPageControl;
+    QSplitter* Splitter2;
     QWidget* BigControlPanel;
     QWidget* SmallControlPanel;
     QToolButton* SBtnPrevious;
@@ -108,6 +120,9 @@ private:
     void WireZoom();
     void WireScreenMode();
     void WireCommands();
+    void WireFolderTabs();
+    void OpenRecentFolder(const QString& entry);
+    void UpdateFolderCommands();
     void UpdatePageButtons();
     void ApplyPartVisibility(TWindowPart part, bool visible);
     void ApplyFullScreen(bool fullScreen);
@@ -125,6 +140,9 @@ private:
     TMagnifier* FMagnifier;
     TMainMenus* FMenus;
     TViewerKeys* FKeys;
+    TFolderTabs* FFolderTabs;
+    TRecentFolders* FRecent;
+    bool FSettingFilmstripHeight = false;
     std::function<std::optional<QColor>(const QColor&)> FColorChooser;
     Qt::WindowStates FSavedWindowState;
     bool FAnimateGif = true;

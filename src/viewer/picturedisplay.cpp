@@ -1,5 +1,7 @@
 #include "viewer/picturedisplay.h"
 
+#include "widgets/busycursor.h"
+
 #include "core/filetypes.h"
 #include "core/prompter.h"
 #include "imaging/imageio.h"
@@ -12,19 +14,6 @@
 #include <QFileInfo>
 
 namespace orv {
-
-namespace {
-
-// The hourglass for a load, restored on every way out.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
-} // namespace
 
 TPictureDisplay::TPictureDisplay(TImageView& viewer, TPrompter& prompter, TPictureState& state,
                                  TFrameAnimator& frames, QObject* parent)

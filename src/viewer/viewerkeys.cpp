@@ -40,20 +40,34 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
             command();
         return true;
     };
+    const bool listFocused = FCommands.FolderListHasFocus && FCommands.FolderListHasFocus();
+    const auto paging = [listFocused](const std::function<bool()>& command) {
+        return !listFocused && command && command();
+    };
     switch (key.key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (FCommands.FolderListHasFocus && FCommands.FolderListHasFocus())
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (listFocused)
             return false;
-        return run(key.key() == Qt::Key_Left ? FCommands.ShowPreviousPicture : FCommands.ShowNextPicture);
+        // Qt numbers them Left, Up, Right, Down.
+        const std::function<void()>* commands[] = {&FCommands.ShowPreviousPicture, &FCommands.SelectPreviousFolderTab,
+                                                   &FCommands.ShowNextPicture, &FCommands.SelectNextFolderTab};
+        return run(*commands[key.key() - Qt::Key_Left]);
+    }
     case Qt::Key_PageUp:
-        return ctrlOnly && run(FCommands.ShowPreviousPage);
+        return ctrlOnly ? run(FCommands.ShowPreviousPage) : paging(FCommands.PageBack);
     case Qt::Key_PageDown:
-        return ctrlOnly && run(FCommands.ShowNextPage);
+        return ctrlOnly ? run(FCommands.ShowNextPage) : paging(FCommands.PageForward);
+    case Qt::Key_Home:
+        return !ctrlOnly && paging(FCommands.GoFirst);
+    case Qt::Key_End:
+        return !ctrlOnly && paging(FCommands.GoLast);
     case Qt::Key_Asterisk:
         return run(FCommands.ZoomBestFit);
     case Qt::Key_8:
-        return !(modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier) && run(FCommands.ZoomBestFit);
+        return run(FCommands.ZoomBestFit);
     case Qt::Key_Minus:
     case Qt::Key_Underscore:
         return run(FCommands.ZoomOut);

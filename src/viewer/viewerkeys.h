@@ -30,6 +30,13 @@ public:
         std::function<void()> ReloadPicture;
         /// A folder view's thumbnail or detail list has the focus: arrows belong to it.
         std::function<bool()> FolderListHasFocus;
+        std::function<void()> SelectPreviousFolderTab;
+        std::function<void()> SelectNextFolderTab;
+        // The current folder view's paging; false when there is no current view.
+        std::function<bool()> PageBack;
+        std::function<bool()> PageForward;
+        std::function<bool()> GoFirst;
+        std::function<bool()> GoLast;
     };
 
     /// window: keys of this window and its children only; keyOwners: controls that keep their keys.

@@ -1,0 +1,703 @@
+#include "folders/folderviewform.h"
+
+#include "core/prompter.h"
+#include "folders/folderhost.h"
+#include "folders/foldermodel.h"
+#include "folders/foldertexts.h"
+#include "folders/picturelistmodel.h"
+#include "folders/sortkeys.h"
+#include "widgets/busycursor.h"
+#include "widgets/thumbnailhint.h"
+#include "widgets/thumbnailstrip.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+constexpr int ScrollBarHeight = 16;
+constexpr int QuickButtonWidth = 17;
+
+QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+TFolderViewForm::TFolderViewForm(TFolderHost& host, TPrompter& prompter, QWidget* parent)
+    : QWidget(parent), FHost(host), FPrompter(prompter)
+{
+    setObjectName(QStringLiteral("TFolderViewForm"));
+    setMinimumSize(100, 100);
+    FModel = new TFolderModel(this);
+    FController = new TFolderViewController(*FModel, FHost, this);
+    FListModel = new TPictureListModel(*FModel, this);
+    BuildLayout();
+    BuildMenus();
+    WireModel();
+    WireStrip();
+    UpdateSortChecks();
+}
+
+TFolderViewForm::~TFolderViewForm()
+{
+    FClosing = true;
+}
+
+TFolderViewOps* TFolderViewForm::Ops()
+{
+    return FController;
+}
+
+void TFolderViewForm::BuildLayout()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    FolderControlPanel = new QWidget(this);
+    FolderControlPanel->setObjectName(QStringLiteral("FolderControlPanel"));
+    FolderControlPanel->setFixedHeight(22);
+    auto* tools = new QHBoxLayout(FolderControlPanel);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(0);
+    BtnClose = ToolButton(FolderControlPanel, "BtnClose", QStringLiteral("x"), QStringLiteral("Close Folder"));
+    BtnViewMode = ToolButton(FolderControlPanel, "BtnViewMode", QStringLiteral("[]"),
+                             QStringLiteral("Advanced Folder View..."));
+    BtnSort = ToolButton(FolderControlPanel, "BtnSort", QStringLiteral("Sort"), QStringLiteral("Sort Images"));
+    BtnSort->setPopupMode(QToolButton::InstantPopup);
+    BtnRefresh = ToolButton(FolderControlPanel, "BtnRefresh", QString(), QStringLiteral("Refresh View [Shift+F5]"));
+    BtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    for (QToolButton* button : {BtnClose, BtnViewMode, BtnSort, BtnRefresh})
+        tools->addWidget(button);
+    tools->addStretch();
+    column->addWidget(FolderControlPanel);
+
+    auto* presentations = new QWidget(this);
+    FPresentations = new QStackedLayout(presentations);
+    BuildFilmPanel();
+    ImageView = new QTableView(presentations);
+    ImageView->setObjectName(QStringLiteral("ImageView"));
+    ImageView->setModel(FListModel);
+    ImageView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ImageView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ImageView->setShowGrid(false);
+    ImageView->setWordWrap(false);
+    ImageView->verticalHeader()->hide();
+    ImageView->verticalHeader()->setDefaultSectionSize(ImageView->fontMetrics().height() + 4);
+    ImageView->horizontalHeader()->setSectionsClickable(true);
+    ImageView->horizontalHeader()->setHighlightSections(false);
+    ImageView->setDragEnabled(true);
+    const int widths[] = {180, 80, 120, 150, 80, 150};
+    for (int i = 0; i < TPictureListModel::ColumnCount; ++i)
+        ImageView->setColumnWidth(i, widths[i]);
+    FPresentations->addWidget(LargeFilmPanel);
+    FPresentations->addWidget(ImageView);
+    column->addWidget(presentations, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setFixedWidth(300);
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1, 1);
+    StatusBar1->hide();
+    column->addWidget(StatusBar1);
+}
+
+void TFolderViewForm::BuildFilmPanel()
+{
+    LargeFilmPanel = new QWidget(this);
+    LargeFilmPanel->setObjectName(QStringLiteral("LargeFilmPanel"));
+    LargeFilmPanel->setAutoFillBackground(true);
+    QPalette black = LargeFilmPanel->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    LargeFilmPanel->setPalette(black);
+    LargeFilmPanel->installEventFilter(this);
+
+    auto* row = new QHBoxLayout(LargeFilmPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    SBtnQuickLeft = ToolButton(LargeFilmPanel, "SBtnQuickLeft", QStringLiteral("<"), QStringLiteral("Quick Left"));
+    SBtnQuickRight = ToolButton(LargeFilmPanel, "SBtnQuickRight", QStringLiteral(">"), QStringLiteral("Quick Right"));
+    for (QToolButton* quick : {SBtnQuickLeft, SBtnQuickRight}) {
+        QFont bold = quick->font();
+        bold.setBold(true);
+        quick->setFont(bold);
+        quick->setFixedWidth(QuickButtonWidth);
+        quick->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        quick->setAutoRepeat(true);
+    }
+    auto* film = new QVBoxLayout;
+    film->setContentsMargins(0, 0, 0, 0);
+    film->setSpacing(0);
+    TopFilmImage = new QLabel(LargeFilmPanel);
+    TopFilmImage->setObjectName(QStringLiteral("TopFilmImage"));
+    BotFilmImage = new QLabel(LargeFilmPanel);
+    BotFilmImage->setObjectName(QStringLiteral("BotFilmImage"));
+    for (QLabel* strip : {TopFilmImage, BotFilmImage}) {
+        strip->setFixedHeight(FilmHoleStripHeight);
+        strip->setMinimumWidth(1);
+        strip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        strip->installEventFilter(this);
+        strip->setMouseTracking(true);
+    }
+    ThumbView = new TThumbnailStrip(LargeFilmPanel);
+    ThumbView->setObjectName(QStringLiteral("ThumbView"));
+    ThumbScrollBar = new QScrollBar(Qt::Horizontal, LargeFilmPanel);
+    ThumbScrollBar->setObjectName(QStringLiteral("ThumbScrollBar"));
+    ThumbScrollBar->setFixedHeight(ScrollBarHeight);
+    ThumbScrollBar->setSingleStep(4);
+    ThumbScrollBar->setPageStep(16);
+    ThumbScrollBar->setFocusPolicy(Qt::NoFocus);
+    film->addWidget(TopFilmImage);
+    film->addWidget(ThumbView);
+    film->addWidget(BotFilmImage);
+    film->addWidget(ThumbScrollBar);
+    film->addStretch();
+    row->addWidget(SBtnQuickLeft);
+    row->addLayout(film, 1);
+    row->addWidget(SBtnQuickRight);
+}
+
+void TFolderViewForm::AddSortItems(QMenu* menu)
+{
+    auto* keys = new QActionGroup(menu);
+    for (const TSortKeyItem& item : SortKeyItems()) {
+        QAction* action = menu->addAction(item.Caption);
+        action->setCheckable(true);
+        action->setData(int(item.Key));
+        keys->addAction(action);
+        const TSortKey key = item.Key;
+        connect(action, &QAction::triggered, this,
+                [this, key] { FController->SetSort(key, FModel->SortAscending()); UpdateSortChecks(); });
+        FSortKeyItems << action;
+    }
+    menu->addSeparator();
+    auto* directions = new QActionGroup(menu);
+    for (const bool ascending : {true, false}) {
+        QAction* action = menu->addAction(ascending ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
+        action->setCheckable(true);
+        action->setData(ascending);
+        directions->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, ascending] { FController->SetSort(FModel->SortKey(), ascending); UpdateSortChecks(); });
+        FSortDirectionItems << action;
+    }
+}
+
+void TFolderViewForm::BuildMenus()
+{
+    ThumbMenu = new QMenu(this);
+    ThumbMenu->setObjectName(QStringLiteral("ThumbMenu"));
+    AddSortItems(ThumbMenu->addMenu(QStringLiteral("Sort Images")));
+    connect(ThumbMenu->addAction(QStringLiteral("Select All [Ctrl+A]")), &QAction::triggered, FController,
+            &TFolderViewController::SelectAll);
+    connect(ThumbMenu->addAction(QStringLiteral("Refresh View [Shift+F5]")), &QAction::triggered, this,
+            &TFolderViewForm::SyncWithDisk);
+    ThumbMenu->addSeparator();
+    QAction* dock = ThumbMenu->addAction(QStringLiteral("Return to Filmstrip"));
+    connect(dock, &QAction::triggered, this, [this] { emit DockRequested(this); });
+    QAction* floatItem = ThumbMenu->addAction(QStringLiteral("Advanced Folder View..."));
+    connect(floatItem, &QAction::triggered, this, [this] { emit FloatRequested(this); });
+    QAction* hide = ThumbMenu->addAction(QStringLiteral("Hide Thumbnail Filmstrip"));
+    connect(hide, &QAction::triggered, this, &TFolderViewForm::HideFilmstripRequested);
+    ThumbMenu->addSeparator();
+    connect(ThumbMenu->addAction(QStringLiteral("Close Folder")), &QAction::triggered, this,
+            &TFolderViewForm::CloseWithoutPrompt);
+    FDockedOnlyItems << floatItem << hide;
+    FFloatingOnlyItems << dock;
+    dock->setVisible(false);
+
+    SortMenu = new QMenu(this);
+    SortMenu->setObjectName(QStringLiteral("SortMenu"));
+    AddSortItems(SortMenu);
+    BtnSort->setMenu(SortMenu);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = MainMenu1->addMenu(QStringLiteral("File"));
+    QAction* fileDock = file->addAction(QStringLiteral("Return to Filmstrip"));
+    connect(fileDock, &QAction::triggered, this, [this] { emit DockRequested(this); });
+    file->addSeparator();
+    connect(file->addAction(QStringLiteral("Close Folder")), &QAction::triggered, this,
+            &TFolderViewForm::CloseWithoutPrompt);
+    QMenu* edit = MainMenu1->addMenu(QStringLiteral("Edit"));
+    connect(edit->addAction(QStringLiteral("Select All [Ctrl+A]")), &QAction::triggered, FController,
+            &TFolderViewController::SelectAll);
+    QMenu* view = MainMenu1->addMenu(QStringLiteral("View"));
+    QAction* details = view->addAction(QStringLiteral("Details"));
+    details->setCheckable(true);
+    details->setChecked(true);
+    view->addSeparator();
+    AddSortItems(view->addMenu(QStringLiteral("Sort Images")));
+    view->addSeparator();
+    connect(view->addAction(QStringLiteral("Refresh [Shift+F5]")), &QAction::triggered, this,
+            &TFolderViewForm::SyncWithDisk);
+    layout()->setMenuBar(MainMenu1);
+    MainMenu1->hide();
+
+    for (QWidget* owner : {static_cast<QWidget*>(ThumbView), static_cast<QWidget*>(ImageView)}) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, ThumbMenu, [this] { ThumbMenu->popup(QCursor::pos()); });
+    }
+    connect(BtnClose, &QToolButton::clicked, this, &TFolderViewForm::CloseWithoutPrompt);
+    connect(BtnViewMode, &QToolButton::clicked, this, [this] {
+        if (IsFloating())
+            emit DockRequested(this);
+        else
+            emit FloatRequested(this);
+    });
+    connect(BtnRefresh, &QToolButton::clicked, this, &TFolderViewForm::SyncWithDisk);
+}
+
+void TFolderViewForm::WireModel()
+{
+    connect(FModel, &TFolderModel::ListChanged, this, &TFolderViewForm::PushItemsToStrip);
+    connect(FModel, &TFolderModel::EntryAdded, this, [this](int index) {
+        const PictureEntry& entry = FModel->Entry(index);
+        ThumbView->InsertItem(index, {entry.FileName, FHost.ShowThumbNames() ? FModel->GetCaption(FModel->Names()[index]) : QString()});
+        if (!FModel->BulkLoading()) {
+            UpdateScrollRange();
+            DrawFilmHoles(-1, true);
+        }
+    });
+    connect(FModel, &TFolderModel::EntryRemoved, this, [this](int index) {
+        ThumbView->RemoveItem(index);
+        UpdateScrollRange();
+        DrawFilmHoles(-1, true);
+    });
+    connect(FModel, &TFolderModel::EntryChanged, this, [this](int index) {
+        const TThumbnailItem& item = ThumbView->Items().value(index);
+        if (item.Path != FModel->Entry(index).FileName) {
+            PushItemsToStrip(); // renamed: the strip keeps thumbnails by path
+            return;
+        }
+        ThumbView->ReloadThumbnail(index);
+    });
+    connect(FModel, &TFolderModel::FolderChanged, this, [this] {
+        setWindowTitle(IsFloating() ? GetTitlePath() : GetDisplayName());
+        PushItemsToStrip();
+    });
+    connect(FModel, &TFolderModel::LoadProgress, this,
+            [this](int maximum, int value) { FHost.SetProgress(maximum, value); });
+    connect(FController, &TFolderViewController::SelectionPushed, this, &TFolderViewForm::SelectionPushed);
+    connect(FController, &TFolderViewController::CommandsChanged, this, &TFolderViewForm::UpdateCommands);
+    connect(FController, &TFolderViewController::CloseRequested, this, &QWidget::close);
+
+    connect(ImageView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (FPushingSelection)
+            return;
+        QStringList names;
+        const QModelIndexList rows = ImageView->selectionModel()->selectedRows();
+        QList<int> order;
+        for (const QModelIndex& row : rows)
+            order << row.row();
+        std::sort(order.begin(), order.end());
+        for (int row : order)
+            names << FModel->Names().value(row);
+        FController->TakeListSelection(names);
+    });
+    connect(ImageView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        FController->ClickColumnHeader(column);
+        UpdateSortChecks();
+    });
+}
+
+void TFolderViewForm::WireStrip()
+{
+    ThumbView->SetHintProvider([this](int index) { return HintOf(index); });
+    connect(ThumbView, &TThumbnailStrip::ItemPressed, this,
+            [this](int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position) {
+                if (button != Qt::LeftButton)
+                    return;
+                FPressIndex = index;
+                FPressPosition = position;
+                FPressModifiers = modifiers;
+                FDragging = false;
+            });
+    connect(ThumbView, &TThumbnailStrip::ItemReleased, this,
+            [this](int index, Qt::MouseButton button) { StripReleased(index, button); });
+    connect(ThumbView, &TThumbnailStrip::KeyboardSelectionChanged, this, [this](const QList<int>& indexes) {
+        TBusyCursor busy;
+        FController->TakeFilmstripSelection(std::vector<int>(indexes.begin(), indexes.end()));
+    });
+    connect(ThumbView, &TThumbnailStrip::PointerMoved, this, [this](const QPoint& position) {
+        FHoverX = position.x();
+        DrawFilmHoles(FHoverX, false);
+    });
+    connect(ThumbView, &TThumbnailStrip::PointerLeft, this, [this] {
+        FHoverX = -1;
+        DrawFilmHoles(-1, false);
+    });
+    connect(ThumbView, &TThumbnailStrip::ViewXChanged, this, [this] { UpdateScrollPosition(); });
+    connect(ThumbScrollBar, &QScrollBar::valueChanged, this, [this](int position) {
+        if (ThumbScrollBar->value() == ThumbScrollBar->maximum() && position > 0)
+            ThumbView->SetViewX(ThumbView->MaxViewX());
+        else
+            ThumbView->SetViewX(position * FStep);
+        DrawFilmHoles(-1, false);
+        ThumbView->setFocus();
+    });
+    const auto quick = [this](bool right) {
+        ThumbView->SetViewX(QuickScrollViewX(ThumbView->ViewX(), ThumbView->ThumbnailSize(), ThumbView->width(), right));
+        UpdateScrollPosition();
+    };
+    connect(SBtnQuickLeft, &QToolButton::clicked, this, [quick] { quick(false); });
+    connect(SBtnQuickRight, &QToolButton::clicked, this, [quick] { quick(true); });
+}
+
+void TFolderViewForm::StripReleased(int index, Qt::MouseButton button)
+{
+    if (index < 0 || FDragging)
+        return;
+    const QString name = FModel->Names().value(index);
+    FController->Click(name, button, FPressModifiers);
+}
+
+QString TFolderViewForm::HintOf(int index) const
+{
+    if (index < 0 || index >= FModel->GetCount())
+        return {};
+    const PictureEntry& entry = FModel->Entry(index);
+    const QString name = FModel->Names()[index];
+    TThumbnailHintInfo info;
+    info.Caption = FModel->GetCaption(name);
+    info.FileSize = entry.FileSize;
+    info.DimensionsText = entry.DimensionsText;
+    info.Web = FModel->IsWebFolder();
+    info.SourceAddress = FModel->GetSourceAddress(name);
+    info.PageUrl = entry.PageUrl;
+    info.LinkUrl = entry.LinkUrl;
+    return ThumbnailHint(info, index, FModel->GetCount());
+}
+
+void TFolderViewForm::OpenFolder(const QString& path)
+{
+    setWindowTitle(QFileInfo(path).fileName());
+    QString error;
+    FController->OpenFolder(path, &error);
+    setWindowTitle(IsFloating() ? GetTitlePath() : GetDisplayName());
+    UpdateCommands();
+}
+
+QString TFolderViewForm::GetFolder() const
+{
+    return FModel->GetFolder();
+}
+
+QString TFolderViewForm::GetTitlePath() const
+{
+    return FModel->GetTitlePath();
+}
+
+QString TFolderViewForm::GetDisplayName() const
+{
+    return FModel->GetDisplayName();
+}
+
+void TFolderViewForm::PageBack()
+{
+    FController->PageBack(TFolderModel::PageStep(ThumbView->width(), ThumbView->ThumbnailSize()));
+}
+
+void TFolderViewForm::PageForward()
+{
+    FController->PageForward(TFolderModel::PageStep(ThumbView->width(), ThumbView->ThumbnailSize()));
+}
+
+void TFolderViewForm::SelectAndShow(const QString& name)
+{
+    FController->SelectAndShow(name);
+}
+
+void TFolderViewForm::SyncWithDisk()
+{
+    const int viewX = ThumbView->ViewX();
+    FController->LoadFolder(QStringLiteral("/NONE/"));
+    FModel->ReselectNear(0);
+    ThumbView->SetViewX(viewX);
+    FController->RefreshSelection(TRefreshOption::ScrollIntoView);
+}
+
+void TFolderViewForm::RefreshCaptions()
+{
+    const bool on = FHost.ShowThumbNames();
+    for (int i = 0; i < FModel->GetCount(); ++i)
+        ThumbView->SetCaption(i, on ? FModel->GetCaption(FModel->Names()[i]) : QString());
+    ThumbView->SetCaptionsVisible(on);
+}
+
+void TFolderViewForm::CloseWithoutPrompt()
+{
+    FController->CloseWithoutPrompt();
+}
+
+void TFolderViewForm::PushItemsToStrip()
+{
+    QList<TThumbnailItem> items;
+    items.reserve(FModel->GetCount());
+    const bool captions = FHost.ShowThumbNames();
+    for (int i = 0; i < FModel->GetCount(); ++i)
+        items.append({FModel->Entry(i).FileName, captions ? FModel->GetCaption(FModel->Names()[i]) : QString()});
+    ThumbView->SetCaptionsVisible(captions);
+    ThumbView->SetItems(items);
+    UpdateScrollRange();
+    DrawFilmHoles(-1, true);
+}
+
+void TFolderViewForm::SelectionPushed(TRefreshOptions options)
+{
+    FPushingSelection = true;
+    const QStringList& selected = FModel->Selected();
+    if (IsFloating() && !(options & TRefreshOption::SkipList)) {
+        QItemSelection selection;
+        for (const QString& name : selected) {
+            const int row = FModel->IndexOfName(name);
+            if (row >= 0)
+                selection.select(FListModel->index(row, 0), FListModel->index(row, TPictureListModel::ColumnCount - 1));
+        }
+        ImageView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        if (!selected.isEmpty())
+            ImageView->selectionModel()->setCurrentIndex(FListModel->index(FModel->IndexOfName(selected.last()), 0),
+                                                         QItemSelectionModel::NoUpdate);
+    }
+    if (!IsFloating() && !(options & TRefreshOption::SkipFilmstrip)) {
+        QList<int> indexes;
+        for (const QString& name : selected)
+            indexes << FModel->IndexOfName(name);
+        ThumbView->SetHighlighted(indexes);
+    }
+    if ((options & TRefreshOption::ScrollIntoView) && !selected.isEmpty()) {
+        const int last = FModel->IndexOfName(selected.last());
+        if (IsFloating())
+            ImageView->scrollTo(FListModel->index(last, 0));
+        else
+            ScrollIntoView(last, false);
+    }
+    FPushingSelection = false;
+    UpdateScrollPosition();
+}
+
+void TFolderViewForm::ScrollIntoView(int index, bool alignLeft)
+{
+    if (index < 0)
+        return;
+    ThumbView->SetViewX(orv::ScrollIntoView(ThumbView->CellLeft(index), ThumbView->ViewX(), ThumbView->width(),
+                                            ThumbView->ThumbnailSize(), alignLeft));
+    UpdateScrollPosition();
+}
+
+void TFolderViewForm::LayoutFilmstrip()
+{
+    const QList<int> highlighted = ThumbView->Highlighted();
+    int keep = highlighted.isEmpty() ? ThumbView->IndexAt(QPoint(ThumbView->ThumbnailSize() / 2, ThumbView->height() / 2))
+                                     : highlighted.last();
+    const TFilmstripLayout layout = orv::LayoutFilmstrip(LargeFilmPanel->height(), ScrollBarHeight);
+    FStep = layout.Step;
+    if (layout.ThumbSize == FLastSize || layout.ThumbSize < 1)
+        return;
+    FLastSize = layout.ThumbSize;
+    ThumbView->setFixedHeight(layout.Height);
+    ThumbView->SetThumbnailSize(layout.ThumbSize);
+    DrawFilmHoles(-1, true);
+    UpdateScrollRange();
+    ScrollIntoView(keep, true);
+}
+
+void TFolderViewForm::UpdateScrollRange()
+{
+    const TScrollRange range =
+        orv::UpdateScrollRange(ThumbView->MaxViewX(), FStep,
+                               {ThumbScrollBar->height(), style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                                style()->pixelMetric(QStyle::PM_ScrollBarSliderMin), 0});
+    const QSignalBlocker quiet(ThumbScrollBar);
+    ThumbScrollBar->setEnabled(range.Enabled);
+    if (!range.Enabled) {
+        ThumbScrollBar->setRange(0, 0);
+        ThumbScrollBar->setValue(0);
+        return;
+    }
+    ThumbScrollBar->setRange(0, range.Steps);
+    ThumbScrollBar->setPageStep(range.PageSize);
+    UpdateScrollPosition();
+}
+
+void TFolderViewForm::UpdateScrollPosition()
+{
+    const QSignalBlocker quiet(ThumbScrollBar);
+    const int viewX = ThumbView->ViewX();
+    ThumbScrollBar->setValue(viewX >= ThumbView->MaxViewX() && viewX > 0 ? ThumbScrollBar->maximum() : viewX / FStep);
+    DrawFilmHoles(FHoverX, false);
+}
+
+void TFolderViewForm::DrawFilmHoles(int hoverX, bool forced)
+{
+    const int viewX = ThumbView->ViewX();
+    const int size = ThumbView->ThumbnailSize();
+    std::optional<int> hovered;
+    if (hoverX >= 0) {
+        const int index = ThumbView->IndexAt(QPoint(hoverX, FilmVerticalGap));
+        if (index >= 0)
+            hovered = ThumbView->CellLeft(index);
+    }
+    const int phase = FilmHolePhase(viewX);
+    const int cell = FilmHoleCell(hovered, viewX, size);
+    if (!FilmHolesChanged(FHoleMark, phase, cell, forced))
+        return;
+    const QImage holes = orv::DrawFilmHoles(std::max(1, ThumbView->width()), viewX,
+                                            hoverX >= 0 ? std::optional<int>(cell) : std::nullopt, size);
+    const QPixmap pixmap = QPixmap::fromImage(holes);
+    TopFilmImage->setPixmap(pixmap);
+    BotFilmImage->setPixmap(pixmap);
+}
+
+void TFolderViewForm::UpdateCommands()
+{
+    const int count = FModel->GetCount();
+    StatusPanel0->setText(FolderCountText(count, FModel->TotalBytes()));
+    const int selected = FModel->GetSelectedCount();
+    const int one = selected == 1 ? FModel->IndexOfName(FModel->Selected().first()) : -1;
+    StatusPanel1->setText(SelectionStatusText(selected, one >= 0 ? FModel->Entry(one).FileName : QString(),
+                                              one >= 0 ? FModel->Entry(one).FileSize : 0));
+}
+
+void TFolderViewForm::UpdateSortChecks()
+{
+    for (QAction* item : FSortKeyItems)
+        item->setChecked(item->data().toInt() == int(FModel->SortKey()));
+    for (QAction* item : FSortDirectionItems)
+        item->setChecked(item->data().toBool() == FModel->SortAscending());
+}
+
+void TFolderViewForm::ApplyDockState(bool refresh)
+{
+    const bool floating = IsFloating();
+    if (floating && !FWasFloating) {
+        StatusBar1->show();
+        MainMenu1->show();
+        FPresentations->setCurrentWidget(ImageView);
+        setWindowTitle(GetTitlePath());
+        BtnViewMode->setToolTip(QStringLiteral("Return to Filmstrip"));
+        FolderControlPanel->show();
+    } else if (!floating && FWasFloating) {
+        StatusBar1->hide();
+        MainMenu1->hide();
+        FPresentations->setCurrentWidget(LargeFilmPanel);
+        setWindowTitle(GetDisplayName());
+        BtnViewMode->setToolTip(QStringLiteral("Advanced Folder View..."));
+    }
+    for (QAction* item : FDockedOnlyItems)
+        item->setVisible(!floating);
+    for (QAction* item : FFloatingOnlyItems)
+        item->setVisible(floating);
+    FWasFloating = floating;
+    if (refresh) {
+        FController->RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+    } else if (!FModel->Selected().isEmpty()) {
+        const int last = FModel->IndexOfName(FModel->Selected().last());
+        if (floating)
+            ImageView->scrollTo(FListModel->index(last, 0));
+        else
+            ScrollIntoView(last, false);
+    }
+}
+
+void TFolderViewForm::FloatView(QPoint topLeft)
+{
+    setParent(nullptr);
+    setWindowFlags(Qt::Window);
+    resize(FUndockedSize);
+    move(topLeft);
+    ApplyDockState(true);
+    show();
+    activateWindow();
+}
+
+void TFolderViewForm::LockThumbnailDisplay()
+{
+    if (FLockCount++ == 0)
+        ThumbView->setUpdatesEnabled(false);
+}
+
+void TFolderViewForm::UnlockThumbnailDisplay()
+{
+    if (FLockCount > 0 && --FLockCount == 0)
+        ThumbView->setUpdatesEnabled(true);
+}
+
+void TFolderViewForm::SetToolBarVisible(bool visible)
+{
+    if (!IsFloating())
+        FolderControlPanel->setVisible(visible);
+}
+
+bool TFolderViewForm::ListHasFocus() const
+{
+    return ThumbView->hasFocus() || ImageView->hasFocus();
+}
+
+void TFolderViewForm::closeEvent(QCloseEvent* event)
+{
+    if (IsFloating() && !FController->NoClosePrompt() && !FHost.ConfirmCloseFolder()) {
+        event->ignore();
+        return;
+    }
+    FClosing = true;
+    FHost.FolderViewClosed(FController);
+    event->accept();
+}
+
+void TFolderViewForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (IsFloating() && !FClosing)
+        FUndockedSize = size();
+}
+
+bool TFolderViewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LargeFilmPanel && event->type() == QEvent::Resize && !FClosing) {
+        LayoutFilmstrip();
+        UpdateScrollRange();
+        DrawFilmHoles(-1, true);
+    } else if ((watched == TopFilmImage || watched == BotFilmImage) && !FClosing) {
+        if (event->type() == QEvent::MouseMove)
+            DrawFilmHoles(-1, false);
+        else if (event->type() == QEvent::MouseButtonRelease)
+            FController->ShowCurrent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFolderViewForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && IsFloating())
+        emit FloatingActivated(this);
+}
+
+} // namespace orv

@@ -1,0 +1,381 @@
+#include "viewer/foldertabs.h"
+
+#include "core/filetypes.h"
+#include "core/settingsstore.h"
+#include "folders/folderviewform.h"
+#include "core/prompter.h"
+#include "viewer/notificationdlg.h"
+#include "viewer/picturestate.h"
+#include "viewer/recentfolders.h"
+#include "widgets/busycursor.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace orv {
+
+namespace {
+
+QString WithTrailingSlash(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+} // namespace
+
+TFolderTabs::TFolderTabs(QTabWidget& tabs, TPictureState& state, TSettingsStore& settings, TPrompter& prompter,
+                         TRecentFolders& recent, TWindowServices services, QWidget* window)
+    : QObject(window), FTabs(tabs), FState(state), FSettings(settings), FPrompter(prompter), FRecent(recent),
+      FServices(std::move(services)), FWindow(window), FFilmstripHeight(settings.ReadInt("FilmstripHeight")),
+      FHideFolderTab(settings.ReadBool("HideFolderTab"))
+{
+    FTabs.tabBar()->setFixedHeight(FTabs.tabBar()->sizeHint().height());
+    connect(&FTabs, &QTabWidget::currentChanged, this, &TFolderTabs::TabActivated);
+    connect(FTabs.tabBar(), &QTabBar::tabBarClicked, this, &TFolderTabs::TabActivated);
+    TabHackTimer.setSingleShot(true);
+    TabHackTimer.setInterval(1);
+    connect(&TabHackTimer, &QTimer::timeout, this, &TFolderTabs::TabHackTimerTimer);
+}
+
+TFolderTabs::~TFolderTabs()
+{
+    FShuttingDown = true;
+}
+
+TFolderViewForm* TFolderTabs::ViewOf(TFolderViewOps* ops) const
+{
+    for (TFolderViewForm* view : FFolderViews)
+        if (view->Ops() == ops)
+            return view;
+    return nullptr;
+}
+
+TFolderViewForm* TFolderTabs::CurrentView() const
+{
+    return ViewOf(FState.FCurrentFolderView);
+}
+
+void TFolderTabs::OpenPath(const QString& path, bool refresh, bool askToSave)
+{
+    if (FServices.SlideShowRunning && FServices.SlideShowRunning() && FServices.StopSlideShow)
+        FServices.StopSlideShow();
+    if (askToSave)
+        CheckSaveChanges(); // its answer does not stop the opening
+    const QFileInfo target(path);
+    if (!target.exists())
+        return;
+    // "/photos/" names its own tab; "/photos/a.jpg" and "/photos" are names in their parent's.
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    const QString name = path.mid(slash + 1);
+    for (TFolderViewForm* view : FFolderViews) {
+        if (WithTrailingSlash(view->GetFolder()) != WithTrailingSlash(folder))
+            continue;
+        if (refresh)
+            view->SyncWithDisk();
+        if (!name.isEmpty())
+            view->SelectAndShow(name);
+        if (view->IsFloating()) {
+            view->activateWindow();
+            view->setFocus();
+        } else {
+            FTabs.setCurrentWidget(view);
+            FWindow->setFocus();
+        }
+        return;
+    }
+    OpenFolderOrWeb(path);
+}
+
+TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
+{
+    if (IsUrl(path))
+        return nullptr; // web folders open once their views exist
+    const QFileInfo target(path);
+    if (!target.exists())
+        return nullptr;
+    TBusyCursor busy;
+    auto* view = new TFolderViewForm(*this, FPrompter, FWindow);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->LockThumbnailDisplay();
+    FFolderViews << view;
+    SetCurrentFolderView(view->Ops());
+    // A folder given without its trailing slash still lists that folder.
+    view->OpenFolder(target.isDir() ? WithTrailingSlash(path) : path);
+    FTabs.addTab(view, view->GetDisplayName());
+    connect(view, &TFolderViewForm::FloatRequested, this, &TFolderTabs::Float);
+    connect(view, &TFolderViewForm::DockRequested, this, &TFolderTabs::Dock);
+    connect(view, &TFolderViewForm::FloatingActivated, this, [this](TFolderViewForm* floating) {
+        if (CurrentView() != floating)
+            floating->ApplyDockState(true);
+    });
+    if (!TabHackTimer.isActive())
+        view->UnlockThumbnailDisplay();
+    view->SetToolBarVisible(!FServices.FolderToolBarsVisible || FServices.FolderToolBarsVisible());
+    view->ApplyDockState(true);
+    UpdateFilmstripHeight(nullptr);
+    FTabs.setCurrentIndex(FTabs.count() - 1);
+    if (FRecent.IsOn()) {
+        FRecent.Add(view->GetTitlePath());
+        FRecent.RebuildRecentMenu();
+    }
+    if (FServices.UpdateCommands)
+        FServices.UpdateCommands();
+    return view;
+}
+
+void TFolderTabs::FolderViewClosed(TFolderViewOps* ops)
+{
+    TFolderViewForm* closing = ViewOf(ops);
+    if (!closing)
+        return;
+    if (FState.FCurrentFolderView == ops)
+        FState.FCurrentFolderView = nullptr;
+    const int index = int(FFolderViews.indexOf(closing));
+    const bool wasDocked = !closing->IsFloating();
+    FFolderViews.removeAt(index);
+    if (FShuttingDown)
+        return;
+    if (const int tab = FTabs.indexOf(closing); tab >= 0)
+        FTabs.removeTab(tab);
+    if (!FState.FCurrentFolderView && !FFolderViews.isEmpty())
+        FState.FCurrentFolderView = FFolderViews.value(index, FFolderViews.last())->Ops();
+    if (TFolderViewForm* current = CurrentView()) {
+        // Without a tab change (the closing view floated, or the next tab was already active) the
+        // new current view must show its picture itself.
+        if (!wasDocked && FTabs.indexOf(current) >= 0)
+            FTabs.setCurrentWidget(current);
+        current->ApplyDockState(true);
+    } else {
+        CheckSaveChanges();
+        ClearViewer();
+    }
+    UpdateFilmstripHeight(closing);
+    if (FServices.UpdateCommands)
+        FServices.UpdateCommands();
+}
+
+void TFolderTabs::TabActivated(int index)
+{
+    auto* view = qobject_cast<TFolderViewForm*>(FTabs.widget(index));
+    if (!view || FShuttingDown || FSwitchingTabHiding)
+        return;
+    SetCurrentFolderView(view->Ops());
+    view->ApplyDockState(true);
+    FWindow->setFocus();
+    if (FServices.UpdateCommands)
+        FServices.UpdateCommands();
+}
+
+void TFolderTabs::UpdateFilmstripHeight(TFolderViewForm* leaving)
+{
+    const int tabs = FTabs.count();
+    const bool noneRemains = tabs == 0 || (tabs == 1 && (FTabs.widget(0) == nullptr || FTabs.widget(0) == leaving));
+    emit FilmstripHeightChanged(noneRemains ? 0 : FFilmstripHeight);
+    if (FHideFolderTab) {
+        for (TFolderViewForm* view : FFolderViews)
+            if (view != leaving && !view->ThumbnailDisplayLocked())
+                view->LockThumbnailDisplay();
+        TabHackTimer.start();
+    }
+}
+
+void TFolderTabs::TabHackTimerTimer()
+{
+    for (TFolderViewForm* view : FFolderViews)
+        while (view->ThumbnailDisplayLocked())
+            view->UnlockThumbnailDisplay();
+    UpdateTabHiding(1);
+}
+
+void TFolderTabs::UpdateTabHiding(int count)
+{
+    const bool hide = FHideFolderTab && FTabs.count() == count;
+    if (hide == FTabs.tabBar()->isHidden())
+        return;
+    FSwitchingTabHiding = true;
+    FTabs.tabBar()->setHidden(hide);
+    FSwitchingTabHiding = false;
+}
+
+void TFolderTabs::TabControlResized(int height)
+{
+    if (!FState.FClosing && !FSwitchingTabHiding && height > 10)
+        FFilmstripHeight = height;
+}
+
+QPoint TFolderTabs::NextFloatingPosition(QSize undockedSize)
+{
+    const QRect desktop = FWindow && FWindow->screen() ? FWindow->screen()->availableGeometry()
+                                                       : QGuiApplication::primaryScreen()->availableGeometry();
+    const int roomX = std::max(16, desktop.width() - undockedSize.width());
+    const int roomY = std::max(16, desktop.height() - undockedSize.height());
+    FFloatingPosition += QPoint(16, 16);
+    if (roomX < FFloatingPosition.x())
+        FFloatingPosition.setX(16);
+    if (roomY < FFloatingPosition.y())
+        FFloatingPosition.setY(16);
+    return FFloatingPosition;
+}
+
+void TFolderTabs::SelectPreviousFolderTab()
+{
+    if (FTabs.count() > 1)
+        FTabs.setCurrentIndex((FTabs.currentIndex() + FTabs.count() - 1) % FTabs.count());
+}
+
+void TFolderTabs::SelectNextFolderTab()
+{
+    if (FTabs.count() > 1)
+        FTabs.setCurrentIndex((FTabs.currentIndex() + 1) % FTabs.count());
+}
+
+void TFolderTabs::CloseFolder()
+{
+    if (TFolderViewForm* current = CurrentView())
+        current->CloseWithoutPrompt();
+}
+
+void TFolderTabs::CloseAll()
+{
+    TBusyCursor busy;
+    const QList<TFolderViewForm*> views = FFolderViews;
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        (*it)->hide();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (FFolderViews.contains(*it))
+            (*it)->CloseWithoutPrompt();
+    QCoreApplication::processEvents();
+}
+
+void TFolderTabs::FloatCurrent()
+{
+    TFolderViewForm* current = CurrentView();
+    if (!current)
+        return;
+    if (current->IsFloating()) {
+        current->show();
+        current->raise();
+        current->activateWindow();
+        return;
+    }
+    Float(current);
+}
+
+void TFolderTabs::Float(TFolderViewForm* view)
+{
+    if (!view || view->IsFloating())
+        return;
+    const QPoint topLeft = FWindow->mapToGlobal(QPoint(0, 0)) + NextFloatingPosition(view->UndockedSize());
+    if (const int tab = FTabs.indexOf(view); tab >= 0)
+        FTabs.removeTab(tab);
+    view->FloatView(topLeft);
+    UpdateFilmstripHeight(nullptr);
+}
+
+void TFolderTabs::Dock(TFolderViewForm* view)
+{
+    if (!view || !view->IsFloating())
+        return;
+    view->setParent(nullptr);
+    FTabs.addTab(view, view->GetDisplayName());
+    FTabs.setCurrentWidget(view);
+    view->ApplyDockState(true);
+    UpdateFilmstripHeight(nullptr);
+}
+
+TFolderViewOps* TFolderTabs::CurrentFolderView() const
+{
+    return FState.FCurrentFolderView;
+}
+
+void TFolderTabs::SetCurrentFolderView(TFolderViewOps* view)
+{
+    FState.FCurrentFolderView = view;
+}
+
+QString TFolderTabs::CurrentName() const
+{
+    return FState.FCurrentName;
+}
+
+QString TFolderTabs::CurrentPath() const
+{
+    return FState.FCurrentPath;
+}
+
+void TFolderTabs::SetCurrentPath(const QString& path)
+{
+    FState.FCurrentPath = path;
+}
+
+bool TFolderTabs::HoldPicture() const
+{
+    return FState.FHoldPicture;
+}
+
+void TFolderTabs::ShowPicture(TFolderViewOps* view, const QString& name)
+{
+    FServices.ShowPicture(view, name);
+}
+
+bool TFolderTabs::CheckSaveChanges()
+{
+    return !FServices.CheckSaveChanges || FServices.CheckSaveChanges();
+}
+
+void TFolderTabs::ClearViewer()
+{
+    FServices.ClearViewer();
+}
+
+void TFolderTabs::UpdateCaptionAndStatus()
+{
+    FServices.UpdateCaptionAndStatus();
+}
+
+void TFolderTabs::CurrentPictureRenamed(const QString& newName)
+{
+    FState.FCurrentName = newName;
+    FState.FCurrentPath = AppendToPath(QFileInfo(FState.FCurrentPath).path(), newName);
+    UpdateCaptionAndStatus();
+}
+
+bool TFolderTabs::ConfirmCloseFolder()
+{
+    if (!TNotificationDlg::IsPromptEnabled(FSettings, QStringLiteral("ShowCloseFolderPrompt")))
+        return true;
+    const TModalResult answer = FPrompter.AskNotification(TNotificationPrompt::CloseFolder);
+    return answer == TModalResult::Yes || answer == TModalResult::Ok;
+}
+
+bool TFolderTabs::ShowThumbNames() const
+{
+    return FSettings.ReadBool("ShowThumbNames");
+}
+
+bool TFolderTabs::FilmstripAreaVisible() const
+{
+    return !FServices.FilmstripAreaVisible || FServices.FilmstripAreaVisible();
+}
+
+bool TFolderTabs::FilmstripSettingOn() const
+{
+    return !FServices.FilmstripSettingOn || FServices.FilmstripSettingOn();
+}
+
+void TFolderTabs::SetProgress(int maximum, int value)
+{
+    if (FServices.SetProgress)
+        FServices.SetProgress(maximum, value);
+}
+
+bool TFolderTabs::SlideShowRunning() const
+{
+    return FServices.SlideShowRunning && FServices.SlideShowRunning();
+}
+
+} // namespace orv
