@@ -218,24 +218,22 @@ void TFolderModel::MergeSelection(const QStringList& selectedInListOrder)
 
 void TFolderModel::ReselectNear(int index)
 {
+    const QStringList before = FSelected;
     QStringList existing;
-    for (const QString& name : std::as_const(FSelected))
+    for (const QString& name : before)
         if (NativeFileExists(AppendToPath(FFolder, name)))
             existing.append(name);
-    const bool changed = existing.size() != FSelected.size();
     SetSelected(existing);
-    if (!FSelected.isEmpty() || GetCount() == 0) {
-        if (changed)
-            SelectionEdited();
-        return;
-    }
-    for (int i = std::clamp(index, 0, GetCount() - 1); i >= 0; --i) {
-        if (NativeFileExists(FEntries[size_t(i)].FileName)) {
-            SelectOnly(FNames[i]);
-            return;
+    if (FSelected.isEmpty() && GetCount() > 0) {
+        for (int i = std::clamp(index, 0, GetCount() - 1); i >= 0; --i) {
+            if (NativeFileExists(FEntries[size_t(i)].FileName)) {
+                SetSelected({FNames[i]});
+                break;
+            }
         }
     }
-    SelectionEdited();
+    if (FSelected != before)
+        SelectionEdited();
 }
 
 int TFolderModel::CurrentIndex() const
@@ -369,8 +367,9 @@ bool TFolderModel::RemovePicture(const QString& name, bool deleteFile, QString* 
     FNames.removeAt(index);
     NameIndexChanged();
     emit EntryRemoved(index);
+    const QStringList afterRemoval = FSelected;
     ReselectNear(index);
-    if (wasSelected)
+    if (wasSelected && FSelected == afterRemoval)
         SelectionEdited();
     return true;
 }

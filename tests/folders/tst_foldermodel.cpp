@@ -263,7 +263,9 @@ void TestFolderModel::reselectAfterRemovingTheLast()
 {
     List({"a.jpg", "b.jpg", "c.jpg"});
     FModel->SelectOnly("c.jpg");
+    QSignalSpy changed(FModel.get(), &TFolderModel::SelectionChanged);
     QVERIFY(FModel->RemovePicture("c.jpg", true));
+    QCOMPARE(changed.count(), 1);
     QVERIFY(!QFile::exists(FDir->filePath("c.jpg")));
     QCOMPARE(FModel->Names(), (QStringList{"a.jpg", "b.jpg"}));
     QCOMPARE(FModel->Selected(), QStringList{"b.jpg"});
