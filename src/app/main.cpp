@@ -1,5 +1,6 @@
 #include "core/filetypes.h"
 #include "core/mainwindowfinder.h"
+#include "core/nativefilename.h"
 #include "core/settingsstore.h"
 #include "platform/configfolder.h"
 #include "platform/dataprotector.h"
@@ -10,6 +11,7 @@
 #include "viewer/mainowform.h"
 #include "viewer/notificationdlg.h"
 #include "viewer/programentry.h"
+#include "viewer/startupwork.h"
 
 #include <QApplication>
 
@@ -21,7 +23,7 @@ QStringList CommandLineArguments(int argc, char* argv[])
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << DecodeFileName(argv[i]); // a path keeps its exact bytes
     return arguments;
 }
 
@@ -62,17 +64,12 @@ int main(int argc, char* argv[])
     THandOffServer handOff(entry.LockName(), QLatin1String(MainWindowClassName), mainAppPath);
     if (entry.HoldsLock())
         handOff.Listen();
-    QObject::connect(&handOff, &THandOffServer::ExecuteReceived, &window, [&window](const QStringList& lines) {
-        if (lines == QStringList{QStringLiteral("EXIT")}) {
-            window.close();
-            return;
-        }
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&handOff, &THandOffServer::ExecuteReceived, &window,
+                     [&window](const QStringList& lines) { window.StartUp().ExecuteMacro(lines); },
+                     // The second start is told "done" at once, not kept waiting behind a dialog.
+                     Qt::QueuedConnection);
 
     window.show();
-    window.SetHoldPicture(false);
+    window.StartUp().Start(arguments);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "viewer/foldertabs.h"
 
 #include "core/filetypes.h"
+#include "core/nativefilename.h"
 #include "core/settingsstore.h"
 #include "folders/folderviewform.h"
 #include "core/prompter.h"
@@ -64,8 +65,7 @@ void TFolderTabs::OpenPath(const QString& path, bool refresh, bool askToSave)
         FServices.StopSlideShow();
     if (askToSave)
         CheckSaveChanges(); // its answer does not stop the opening
-    const QFileInfo target(path);
-    if (!target.exists())
+    if (!NativeFileExists(path))
         return;
     // "/photos/" names its own tab; "/photos/a.jpg" and "/photos" are names in their parent's.
     const int slash = path.lastIndexOf(QLatin1Char('/'));
@@ -94,8 +94,8 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
 {
     if (IsUrl(path))
         return nullptr; // web folders open once their views exist
-    const QFileInfo target(path);
-    if (!target.exists())
+    TNativeFileInfo target;
+    if (!NativeFileInfo(path, target))
         return nullptr;
     TBusyCursor busy;
     auto* view = new TFolderViewForm(*this, FPrompter, FWindow);
@@ -104,7 +104,7 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
     FFolderViews << view;
     SetCurrentFolderView(view->Ops());
     // A folder given without its trailing slash still lists that folder.
-    view->OpenFolder(target.isDir() ? WithTrailingSlash(path) : path);
+    view->OpenFolder(target.IsFile ? path : WithTrailingSlash(path));
     FTabs.addTab(view, view->GetDisplayName());
     connect(view, &TFolderViewForm::FloatRequested, this, &TFolderTabs::Float);
     connect(view, &TFolderViewForm::DockRequested, this, &TFolderTabs::Dock);

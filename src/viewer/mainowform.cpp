@@ -7,6 +7,7 @@
 #include "viewer/foldertabs.h"
 #include "viewer/magnifier.h"
 #include "viewer/recentfolders.h"
+#include "viewer/startupwork.h"
 #include "widgets/busycursor.h"
 #include "viewer/mainmenus.h"
 #include "viewer/viewerappearance.h"
@@ -67,9 +68,25 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
 
     FAnimateGif = FSettings.ReadBool("AnimateGif");
     WireZoom();
-    WireScreenMode();
     WireFolderTabs();
+    WireScreenMode();
     WireCommands();
+    FStartUp = new TStartUpWork(FSettings, FPrompter,
+                                {[this](const QString& path, bool refresh, bool askToSave) { OpenPath(path, refresh, askToSave); },
+                                 [this](bool hold) { SetHoldPicture(hold); },
+                                 [this] {
+                                     for (TFolderViewForm* view : FFolderTabs->FolderViews())
+                                         while (view->ThumbnailDisplayLocked())
+                                             view->UnlockThumbnailDisplay();
+                                 },
+                                 [this] { close(); },
+                                 [this] {
+                                     if (isMinimized())
+                                         showNormal();
+                                     raise();
+                                     activateWindow();
+                                 }},
+                                this);
     UpdateCaptionAndStatus();
     UpdatePageButtons();
 }

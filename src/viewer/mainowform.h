@@ -28,6 +28,7 @@ class TFolderViewForm;
 class TImageView;
 class TMagnifier;
 class TRecentFolders;
+class TStartUpWork;
 class TMainMenus;
 class TPrompter;
 class TSettingsStore;
@@ -58,6 +59,8 @@ public:
     void OpenFolderDialog();
     TFolderTabs& FolderTabs() { return *FFolderTabs; }
     TRecentFolders& RecentFolders() { return *FRecent; }
+    /// The start-up work and the handler of what a second start hands over.
+    TStartUpWork& StartUp() { return *FStartUp; }
     TFolderViewForm* CurrentFolderForm() const;
     void ShowPreviousPicture();
     /// May ask whether to save an edited picture; false when the user chose to stay with it.
@@ -142,6 +145,7 @@ private:
     TViewerKeys* FKeys;
     TFolderTabs* FFolderTabs;
     TRecentFolders* FRecent;
+    TStartUpWork* FStartUp;
     bool FSettingFilmstripHeight = false;
     std::function<std::optional<QColor>(const QColor&)> FColorChooser;
     Qt::WindowStates FSavedWindowState;

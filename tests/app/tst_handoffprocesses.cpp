@@ -1,4 +1,6 @@
 #include "core/mainwindowfinder.h"
+#include "platform/registry/registry.h"
+#include "viewer/recentfolders.h"
 #include "support/testfiles.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -55,8 +57,11 @@ private slots:
         auto first = Start(program, {});
         QTRY_VERIFY_WITH_TIMEOUT(Running(program), 20000);
 
-        const QString picture = FRoot.filePath("picture.bmp");
-        QVERIFY(Touch(picture));
+        QDir().mkpath(FRoot.filePath("photos"));
+        const QString picture = FRoot.filePath("photos/picture.bmp");
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(picture));
         auto second = Start(program, {picture});
         QVERIFY(second->waitForFinished(20000));
         QCOMPARE(second->exitCode(), 0);
@@ -66,6 +71,12 @@ private slots:
         QVERIFY(exit->waitForFinished(20000));
         QVERIFY(first->waitForFinished(20000)); // closed through its own close path
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        // The first opened the handed-over picture's folder as a tab: its close wrote it as the
+        // most recent folder.
+        TRegistryHives hives(FRoot.filePath("config"));
+        TRegistry registry(hives, TRegRoot::CurrentUser);
+        QVERIFY(registry.OpenKey(QLatin1String(TRecentFolders::KeyPath), false));
+        QCOMPARE(registry.ReadString("Item1").value_or(QString()), FRoot.filePath("photos"));
     }
 
     void InstallationsInTwoFoldersRunSideBySide()
