@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("truncated plain") << Tga(2, 24, 0, Bgr(Top)) << QStringLiteral("TGA");
         QTest::newRow("header only") << good.left(18) << QStringLiteral("TGA");
         QTest::newRow("short header") << good.left(10) << QStringLiteral("TGA");
-        QTest::newRow("zero width") << Tga(2, 24, 0, Bgr(Top), 0, 2) << QStringLiteral("TGA");
+        QTest::newRow("zero width") << Tga(2, 24, 0, Bgr(Top), 0, 2) << QStringLiteral("no pixels");
         QTest::newRow("absurd dimensions") << Tga(10, 24, 0, "\x7f" + Bgr(Top), 65535, 65535) << QStringLiteral("too large");
         QTest::newRow("RLE packet past the end") << Tga(10, 24, 0, "\xff" + Bgr({Red}) + QByteArray(400, 0)) << QStringLiteral("TGA");
         QTest::newRow("colour map missing") << Tga(1, 8, 0, "\x00\x00\x00\x00\x00\x00") << QStringLiteral("TGA");
