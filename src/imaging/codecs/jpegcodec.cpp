@@ -14,9 +14,11 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 #include <jerror.h>
 #include <optional>
+#include <sys/mman.h>
 
 namespace orv {
 
@@ -338,6 +340,27 @@ qint64 CoefficientBytes(const jpeg_decompress_struct& info)
     return blocks * DCTSIZE2 * qint64(sizeof(JCOEF));
 }
 
+void FreeBuffer(void* buffer)
+{
+    std::free(buffer);
+}
+
+// A large picture goes into memory backed by huge pages: faulting in a fresh 4 KiB page at a time
+// costs more than decoding into it, most of all in a virtual machine.
+QImage NewImage(int width, int height, QImage::Format format)
+{
+    constexpr qsizetype HugePage = qsizetype(2) << 20;
+    const qsizetype bytesPerLine = (qsizetype(width) * (format == QImage::Format_Grayscale8 ? 1 : 4) + 3) & ~qsizetype(3);
+    const qsizetype bytes = bytesPerLine * height;
+    if (bytes < 4 * HugePage)
+        return QImage(width, height, format);
+    void* buffer = std::aligned_alloc(HugePage, (bytes + HugePage - 1) / HugePage * HugePage);
+    if (!buffer)
+        return {};
+    madvise(buffer, size_t(bytes), MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(buffer), width, height, bytesPerLine, format, FreeBuffer, buffer);
+}
+
 void CmykToRgb(const JSAMPLE* cmyk, QRgb* rgb, int width, bool adobeInverted)
 {
     for (int x = 0; x < width; ++x, cmyk += 4) {
@@ -378,8 +401,8 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
         return Error();
     }
 
-    image = QImage(int(FInfo.output_width), int(FInfo.output_height),
-                   grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    image = NewImage(int(FInfo.output_width), int(FInfo.output_height),
+                     grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (image.isNull())
         return TImageStatus::Failed(QStringLiteral("There is not enough memory to open the JPEG picture."));
     return ReadScanlines(image, progress);
