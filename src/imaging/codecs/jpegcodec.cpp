@@ -1,5 +1,7 @@
 #include "imaging/codecs/jpegcodec.h"
 
+#include "imaging/codecs/jpegdcscan.h"
+
 #include "imaging/imagelimits.h"
 #include "imaging/metadata/exifthumbnail.h"
 #include "imaging/metadata/jpegmetadata.h"
@@ -125,15 +127,20 @@ struct TDeviceSource {
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
+// Loads the next bytes of the device into the source; false at its end.
+bool Refill(TDeviceSource& source)
+{
+    const qint64 count = source.Device->read(reinterpret_cast<char*>(source.Buffer), StreamBufferSize);
+    source.Manager.next_input_byte = source.Buffer;
+    source.Manager.bytes_in_buffer = size_t(std::max<qint64>(count, 0));
+    return count > 0;
+}
+
 boolean FillInputBuffer(j_decompress_ptr cinfo)
 {
-    auto* source = reinterpret_cast<TDeviceSource*>(cinfo->src);
-    const qint64 count = source->Device->read(reinterpret_cast<char*>(source->Buffer), StreamBufferSize);
     // A cut file is an error: libjpeg's own remedy would show a half-grey picture as a success.
-    if (count <= 0)
+    if (!Refill(*reinterpret_cast<TDeviceSource*>(cinfo->src)))
         ERREXIT(cinfo, JERR_INPUT_EOF);
-    source->Manager.next_input_byte = source->Buffer;
-    source->Manager.bytes_in_buffer = size_t(count);
     return TRUE;
 }
 
@@ -382,6 +389,10 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
     const bool cmyk = source == JCS_CMYK || source == JCS_YCCK;
     const bool grey = source == JCS_GRAYSCALE;
     FInfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+
+    // At 1/8 only the DC coefficients count, and a progressive file usually sends them first.
+    if (stopEarly && FInfo.scale_num * DCTSIZE == FInfo.scale_denom && TJpegDcScan::Applies(FInfo))
+        return TJpegDcScan::Decode(FInfo, [this] { return Refill(FSource); }, image);
 
     std::optional<TCoefficientBudget> reservation;
     if (stopEarly && FInfo.progressive_mode) {
