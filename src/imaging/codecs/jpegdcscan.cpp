@@ -137,6 +137,7 @@ int Extend(int bits, int size)
 
 // One component's DC samples, one byte a block, over the blocks of every MCU of the scan.
 struct TPlane {
+    int Index = 0;
     THuffmanTable Table;
     int Quant = 0;
     int H = 1;
@@ -182,6 +183,7 @@ TImageStatus TJpegDcScan::Decode(jpeg_decompress_struct& info, const std::functi
                                       ? info.quant_tbl_ptrs[component.quant_tbl_no] : nullptr;
         if (!table || !quant || !plane.Table.Build(*table))
             return Unreadable(QStringLiteral("a table is missing or damaged."));
+        plane.Index = component.component_index;
         plane.Quant = quant->quantval[0];
         if (components > 1) {
             plane.H = component.h_samp_factor;
@@ -219,6 +221,8 @@ TImageStatus TJpegDcScan::Decode(jpeg_decompress_struct& info, const std::functi
             return Incomplete();
     }
 
+    // The scan may list the components in any order; the colour conversion takes the frame's.
+    std::sort(planes.begin(), planes.end(), [](const TPlane& a, const TPlane& b) { return a.Index < b.Index; });
     const int width = int((info.image_width + 7) / 8);
     const int height = int((info.image_height + 7) / 8);
     image = QImage(width, height, components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
