@@ -20,6 +20,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include <optional>
+#include <thread>
 #include <sys/mman.h>
 
 namespace orv {
@@ -30,6 +31,9 @@ constexpr int StreamBufferSize = 64 * 1024;
 constexpr int ExifMarker = JPEG_APP0 + 1;
 constexpr int IptcMarker = JPEG_APP0 + 13;
 constexpr int RowsPerCall = 16;
+constexpr qsizetype HugePage = qsizetype(2) << 20;
+// From this size a decoded picture gets memory of its own, in huge pages.
+constexpr qsizetype HugePageImageBytes = 4 * HugePage;
 
 // The luminance table that quality 50 scales (JPEG standard, Annex K), in natural order.
 constexpr unsigned StdLuminanceTable[DCTSIZE2] = {
@@ -356,10 +360,9 @@ void FreeBuffer(void* buffer)
 // costs more than decoding into it, most of all in a virtual machine.
 QImage NewImage(int width, int height, QImage::Format format)
 {
-    constexpr qsizetype HugePage = qsizetype(2) << 20;
     const qsizetype bytesPerLine = (qsizetype(width) * (format == QImage::Format_Grayscale8 ? 1 : 4) + 3) & ~qsizetype(3);
     const qsizetype bytes = bytesPerLine * height;
-    if (bytes < 4 * HugePage)
+    if (bytes < HugePageImageBytes)
         return QImage(width, height, format);
     void* buffer = std::aligned_alloc(HugePage, (bytes + HugePage - 1) / HugePage * HugePage);
     if (!buffer)
@@ -367,6 +370,29 @@ QImage NewImage(int width, int height, QImage::Format format)
     madvise(buffer, size_t(bytes), MADV_HUGEPAGE);
     return QImage(static_cast<uchar*>(buffer), width, height, bytesPerLine, format, FreeBuffer, buffer);
 }
+
+// Even huge pages are cleared by the kernel as they are first touched: the other core does that
+// for a large picture while this one decodes into it.
+class TPrefault {
+public:
+    explicit TPrefault(QImage& image)
+    {
+        if (image.sizeInBytes() >= HugePageImageBytes)
+            FThread = std::thread([data = image.bits(), size = size_t(image.sizeInBytes())] {
+                madvise(data, size, MADV_POPULATE_WRITE);
+            });
+    }
+    ~TPrefault()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    TPrefault(const TPrefault&) = delete;
+    TPrefault& operator=(const TPrefault&) = delete;
+
+private:
+    std::thread FThread;
+};
 
 void CmykToRgb(const JSAMPLE* cmyk, QRgb* rgb, int width, bool adobeInverted)
 {
@@ -416,6 +442,7 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
                      grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (image.isNull())
         return TImageStatus::Failed(QStringLiteral("There is not enough memory to open the JPEG picture."));
+    const TPrefault prefault(image);
     return ReadScanlines(image, progress);
 }
 
