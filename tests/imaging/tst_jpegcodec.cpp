@@ -194,15 +194,28 @@ class TestJpegCodec : public QObject {
     Q_OBJECT
 
 private slots:
+    void RoundTripAtQuality90IsClose_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("small") << QSize(96, 64);
+        // Large enough for memory of its own, in huge pages.
+        QTest::newRow("large") << QSize(2000, 1200);
+    }
+
     void RoundTripAtQuality90IsClose()
     {
-        const QImage image = PhotoLike(96, 64);
+        QFETCH(QSize, size);
+        const QImage image = PhotoLike(size.width(), size.height());
         TPicture loaded;
         QVERIFY(Decode(Encode(image, 90), loaded));
         QCOMPARE(loaded.Image.size(), image.size());
         QCOMPARE(loaded.Params.Format, QStringLiteral("JPEG"));
         QVERIFY2(Psnr(image, loaded.Image) > 36, qPrintable(QString::number(Psnr(image, loaded.Image))));
         QVERIFY(!loaded.Params.JpegProgressive);
+        // The pixels are the picture's own: a copy that changes leaves them alone.
+        QImage copy = loaded.Image;
+        copy.fill(Qt::black);
+        QVERIFY2(Psnr(image, loaded.Image) > 36, qPrintable(QString::number(Psnr(image, loaded.Image))));
     }
 
     void QualityIsEstimatedFromTheTables_data()
