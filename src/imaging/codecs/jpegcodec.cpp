@@ -20,6 +20,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <sys/mman.h>
 
@@ -377,10 +378,15 @@ class TPrefault {
 public:
     explicit TPrefault(QImage& image)
     {
-        if (image.sizeInBytes() >= HugePageImageBytes)
+        if (image.sizeInBytes() < HugePageImageBytes)
+            return;
+        try {
             FThread = std::thread([data = image.bits(), size = size_t(image.sizeInBytes())] {
                 madvise(data, size, MADV_POPULATE_WRITE);
             });
+        } catch (const std::system_error&) {
+            // No thread to spare: this one faults the pages in as it goes.
+        }
     }
     ~TPrefault()
     {
