@@ -158,9 +158,17 @@ bool TJpegDcScan::Applies(const jpeg_decompress_struct& info)
 {
     const bool colour = info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB);
     const bool grey = info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE;
-    return info.progressive_mode && !info.arith_code && info.data_precision == 8 && (colour || grey)
-           && info.comps_in_scan == info.num_components && info.Ss == 0 && info.Se == 0 && info.Ah == 0
-           && info.Al < 8;
+    if (!info.progressive_mode || info.arith_code || info.data_precision != 8 || !(colour || grey)
+        || info.comps_in_scan != info.num_components || info.Ss != 0 || info.Se != 0 || info.Ah != 0 || info.Al >= 8)
+        return false;
+    // libjpeg makes up a missing Huffman table; that case is left to it.
+    for (int c = 0; c < info.comps_in_scan; ++c) {
+        const jpeg_component_info& component = *info.cur_comp_info[c];
+        if (component.dc_tbl_no < 0 || component.dc_tbl_no >= NUM_HUFF_TBLS || !info.dc_huff_tbl_ptrs[component.dc_tbl_no]
+            || component.quant_tbl_no < 0 || component.quant_tbl_no >= NUM_QUANT_TBLS || !info.quant_tbl_ptrs[component.quant_tbl_no])
+            return false;
+    }
+    return true;
 }
 
 TImageStatus TJpegDcScan::Decode(jpeg_decompress_struct& info, const std::function<bool()>& refill, QImage& image)
@@ -177,14 +185,10 @@ TImageStatus TJpegDcScan::Decode(jpeg_decompress_struct& info, const std::functi
     for (int c = 0; c < components; ++c) {
         const jpeg_component_info& component = *info.cur_comp_info[c];
         TPlane& plane = planes[size_t(c)];
-        const JHUFF_TBL* table = component.dc_tbl_no >= 0 && component.dc_tbl_no < NUM_HUFF_TBLS
-                                     ? info.dc_huff_tbl_ptrs[component.dc_tbl_no] : nullptr;
-        const JQUANT_TBL* quant = component.quant_tbl_no >= 0 && component.quant_tbl_no < NUM_QUANT_TBLS
-                                      ? info.quant_tbl_ptrs[component.quant_tbl_no] : nullptr;
-        if (!table || !quant || !plane.Table.Build(*table))
-            return Unreadable(QStringLiteral("a table is missing or damaged."));
+        if (!plane.Table.Build(*info.dc_huff_tbl_ptrs[component.dc_tbl_no]))
+            return Unreadable(QStringLiteral("a Huffman table is damaged."));
         plane.Index = component.component_index;
-        plane.Quant = quant->quantval[0];
+        plane.Quant = info.quant_tbl_ptrs[component.quant_tbl_no]->quantval[0];
         if (components > 1) {
             plane.H = component.h_samp_factor;
             plane.V = component.v_samp_factor;
