@@ -7,12 +7,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cstdio>
+#include <functional>
+#include <numeric>
+#include <vector>
 #include <sys/resource.h>
 
 using namespace orv;
@@ -28,13 +32,14 @@ long PeakKilobytes()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: orvimagebench thumbs FOLDER SIZE THREADS\n"
+    std::fprintf(stderr, "usage: orvimagebench thumbs FOLDER SIZE THREADS [OUTPUT_FOLDER]\n"
                          "       orvimagebench decode FILE REPEATS\n"
                          "       orvimagebench encode FILE QUALITY REPEATS OUTPUT\n");
     return 2;
 }
 
-int Thumbs(const QString& folder, int size, int threads)
+// With an output folder the thumbnails are also saved there as PNG, to be looked at.
+int Thumbs(const QString& folder, int size, int threads, const QString& output)
 {
     const QStringList names = QDir(folder).entryList({"*.jpg", "*.jpeg", "*.png"}, QDir::Files, QDir::Name);
     std::atomic<int> failures = 0;
@@ -47,6 +52,8 @@ int Thumbs(const QString& folder, int size, int threads)
             TPicture thumbnail;
             if (!MakeThumbnail(path, size, thumbnail))
                 ++failures;
+            else if (!output.isEmpty())
+                thumbnail.Image.save(QDir(output).filePath(QFileInfo(path).completeBaseName() + ".png"));
         });
     pool.waitForDone();
     const double seconds = timer.nsecsElapsed() / 1e9;
@@ -55,21 +62,27 @@ int Thumbs(const QString& folder, int size, int threads)
     return failures ? 1 : 0;
 }
 
-// Runs step repeats times and prints its mean time; stops at the first failure.
+// Runs step repeats times and prints its mean and median times; stops at the first failure.
 int TimeRepeats(int repeats, const std::function<TImageStatus()>& step)
 {
     QElapsedTimer timer;
-    qint64 total = 0;
+    std::vector<double> times;
     for (int i = 0; i < repeats; ++i) {
         timer.start();
         const TImageStatus status = step();
-        total += timer.nsecsElapsed();
+        times.push_back(timer.nsecsElapsed() / 1e6);
         if (!status) {
             std::fprintf(stderr, "%s\n", qPrintable(status.ErrorText()));
             return 1;
         }
     }
-    std::printf("mean_ms %.2f peak_kib %ld\n", total / 1e6 / std::max(repeats, 1), PeakKilobytes());
+    if (times.empty())
+        return Usage();
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    std::printf("mean_ms %.2f median_ms %.2f peak_kib %ld\n", mean, median, PeakKilobytes());
     return 0;
 }
 
@@ -99,8 +112,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 4 && args[0] == "thumbs")
-        return Thumbs(args[1], args[2].toInt(), args[3].toInt());
+    if ((args.size() == 4 || args.size() == 5) && args[0] == "thumbs")
+        return Thumbs(args[1], args[2].toInt(), args[3].toInt(), args.value(4));
     if (args.size() == 3 && args[0] == "decode")
         return Decode(args[1], args[2].toInt());
     if (args.size() == 5 && args[0] == "encode")

@@ -3,7 +3,9 @@
 # maker on 2 threads against vipsthumbnail as two processes), a full decode of the largest JPEG
 # (against djpeg) and a save of it at quality 80 (against cjpeg). Prints ratios and peak memory.
 # BUILD_DIR names the build folder (default: build beside the sources); COUNT is passed on to
-# make-folder.sh; REPEATS sets how often the decode and the save run.
+# make-folder.sh; REPEATS sets how often the decode and the save run (medians are compared: ours
+# in one process, which keeps the decoded pixels in memory as the viewer does; djpeg and cjpeg as
+# whole processes through hyperfine, djpeg writing its pixels to /dev/null).
 set -eu
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +13,7 @@ BUILD=${BUILD_DIR:-$HERE/../../build}
 BENCH=$BUILD/bench/orvimagebench
 REPEATS=${REPEATS:-5}
 [ -x "$BENCH" ] || { echo "run.sh: build the project first ($BENCH is missing)" >&2; exit 1; }
-for tool in vipsthumbnail djpeg cjpeg /usr/bin/time; do
+for tool in vipsthumbnail djpeg cjpeg hyperfine /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/install-deps.sh --extras)" >&2; exit 1; }
 done
 
@@ -28,7 +30,11 @@ timed() {
     /usr/bin/time -f '%e %M' -o "$out" "$@"
 }
 field() { awk -v n="$2" '{ print $n }' "$1"; }
-now_ns() { date +%s%N; }
+# median_ms COMMAND: the median wall time of REPEATS runs of the command, in milliseconds.
+median_ms() {
+    hyperfine -N --style none --warmup 1 --runs "$REPEATS" --export-csv "$WORK/hyperfine.csv" "$1" >/dev/null
+    awk -F, 'NR == 2 { printf "%.1f", $4 * 1000 }' "$WORK/hyperfine.csv"
+}
 
 echo "Folder: $FOLDER ($COUNT_FILES JPEG files)"
 
@@ -46,31 +52,19 @@ awk -v n="$COUNT_FILES" -v ours="$(field "$WORK/ours.time" 1)" -v oursKib="$(fie
 # --- full decode of the largest file
 LARGEST=$(ls -S "$FOLDER"/*.jpg | head -n 1)
 "$BENCH" decode "$LARGEST" "$REPEATS" >"$WORK/decode.out"
-start=$(now_ns)
-i=0
-while [ "$i" -lt "$REPEATS" ]; do
-    djpeg -outfile /dev/null "$LARGEST"
-    i=$((i + 1))
-done
-djpegMs=$(( ($(now_ns) - start) / 1000000 / REPEATS ))
-awk -v ours="$(awk '{ print $2 }' "$WORK/decode.out")" -v djpeg="$djpegMs" -v file="$(basename "$LARGEST")" \
+djpegMs=$(median_ms "djpeg -outfile /dev/null '$LARGEST'")
+awk -v ours="$(field "$WORK/decode.out" 4)" -v djpeg="$djpegMs" -v file="$(basename "$LARGEST")" \
     -v size="$(identify -format '%wx%h' "$LARGEST")" 'BEGIN {
-    printf "Full decode of %s (%s):  ours %.1f ms  djpeg %.1f ms\n", file, size, ours, djpeg
+    printf "Full decode of %s (%s), medians:  ours %.1f ms  djpeg %.1f ms\n", file, size, ours, djpeg
     printf "  ratio (ours / djpeg time): %.2f   goal <= 1.10\n", ours / djpeg
 }'
 
 # --- save at quality 80
 djpeg -outfile "$WORK/large.ppm" "$LARGEST"
 "$BENCH" encode "$WORK/large.ppm" 80 "$REPEATS" "$WORK/ours.jpg" >"$WORK/encode.out"
-start=$(now_ns)
-i=0
-while [ "$i" -lt "$REPEATS" ]; do
-    cjpeg -quality 80 -outfile "$WORK/cjpeg.jpg" "$WORK/large.ppm"
-    i=$((i + 1))
-done
-cjpegMs=$(( ($(now_ns) - start) / 1000000 / REPEATS ))
-awk -v ours="$(awk '{ print $2 }' "$WORK/encode.out")" -v cjpeg="$cjpegMs" \
+cjpegMs=$(median_ms "cjpeg -quality 80 -outfile '$WORK/cjpeg.jpg' '$WORK/large.ppm'")
+awk -v ours="$(field "$WORK/encode.out" 4)" -v cjpeg="$cjpegMs" \
     -v oursBytes="$(wc -c <"$WORK/ours.jpg")" -v cjpegBytes="$(wc -c <"$WORK/cjpeg.jpg")" 'BEGIN {
-    printf "Save at quality 80:  ours %.1f ms (%d bytes)  cjpeg %.1f ms (%d bytes)\n", ours, oursBytes, cjpeg, cjpegBytes
+    printf "Save at quality 80, medians:  ours %.1f ms (%d bytes)  cjpeg %.1f ms (%d bytes)\n", ours, oursBytes, cjpeg, cjpegBytes
     printf "  ratio (ours / cjpeg time): %.2f\n", ours / cjpeg
 }'

@@ -135,21 +135,87 @@ QByteArray AdobeCmykJpeg(int width, int height, const uchar inks[4])
     return bytes;
 }
 
+// The mean of each 8 x 8 block: what a decode at 1/8 shows.
+QImage BlockMeans(const QImage& image)
+{
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    QImage means((source.width() + 7) / 8, (source.height() + 7) / 8, QImage::Format_RGB32);
+    for (int by = 0; by < means.height(); ++by)
+        for (int bx = 0; bx < means.width(); ++bx) {
+            int sums[3] = {}, count = 0;
+            for (int y = by * 8; y < std::min(by * 8 + 8, source.height()); ++y)
+                for (int x = bx * 8; x < std::min(bx * 8 + 8, source.width()); ++x, ++count) {
+                    const QRgb p = source.pixel(x, y);
+                    sums[0] += qRed(p);
+                    sums[1] += qGreen(p);
+                    sums[2] += qBlue(p);
+                }
+            means.setPixel(bx, by, qRgb(sums[0] / count, sums[1] / count, sums[2] / count));
+        }
+    return means;
+}
+
+// A progressive JPEG made with libjpeg itself, with the sampling and restart interval that our
+// writer never uses.
+QByteArray ProgressiveJpeg(const QImage& image, bool grey, int sampling, unsigned restartInterval)
+{
+    const QImage source = grey ? image.convertToFormat(QImage::Format_Grayscale8) : image.convertToFormat(QImage::Format_RGB32);
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &data, &size);
+    info.image_width = JDIMENSION(source.width());
+    info.image_height = JDIMENSION(source.height());
+    info.input_components = grey ? 1 : 4;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = sampling;
+    info.restart_interval = restartInterval;
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {const_cast<JSAMPROW>(source.constScanLine(int(info.next_scanline)))};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    free(data);
+    return bytes;
+}
+
 } // namespace
 
 class TestJpegCodec : public QObject {
     Q_OBJECT
 
 private slots:
+    void RoundTripAtQuality90IsClose_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("small") << QSize(96, 64);
+        // Large enough for memory of its own, in huge pages.
+        QTest::newRow("large") << QSize(2000, 1200);
+    }
+
     void RoundTripAtQuality90IsClose()
     {
-        const QImage image = PhotoLike(96, 64);
+        QFETCH(QSize, size);
+        const QImage image = PhotoLike(size.width(), size.height());
         TPicture loaded;
         QVERIFY(Decode(Encode(image, 90), loaded));
         QCOMPARE(loaded.Image.size(), image.size());
         QCOMPARE(loaded.Params.Format, QStringLiteral("JPEG"));
         QVERIFY2(Psnr(image, loaded.Image) > 36, qPrintable(QString::number(Psnr(image, loaded.Image))));
         QVERIFY(!loaded.Params.JpegProgressive);
+        // The pixels are the picture's own: a copy that changes leaves them alone.
+        QImage copy = loaded.Image;
+        copy.fill(Qt::black);
+        QVERIFY2(Psnr(image, loaded.Image) > 36, qPrintable(QString::number(Psnr(image, loaded.Image))));
     }
 
     void QualityIsEstimatedFromTheTables_data()
@@ -263,6 +329,56 @@ private slots:
         const TImageStatus status = Decode(bytes, loaded);
         QCOMPARE(status.ErrorText(), error);
         QVERIFY(loaded.Image.isNull());
+    }
+
+    void ProgressiveThumbnailsLookLikeTheFullPicture_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<double>("minimumPsnr");
+        const QImage image = PhotoLike(803, 601);
+        // Half-resolution colour is averaged over 16 x 16 pixels, so its blocks differ more.
+        QTest::newRow("4:2:0") << ProgressiveJpeg(image, false, 2, 0) << 22.0;
+        QTest::newRow("4:4:4") << ProgressiveJpeg(image, false, 1, 0) << 30.0;
+        QTest::newRow("grey") << ProgressiveJpeg(image, true, 1, 0) << 30.0;
+        QTest::newRow("restart every 7 MCUs") << ProgressiveJpeg(image, false, 2, 7) << 22.0;
+    }
+
+    void ProgressiveThumbnailsLookLikeTheFullPicture()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(double, minimumPsnr);
+        TPicture full;
+        QVERIFY(Decode(bytes, full));
+        TPicture reduced;
+        const TImageStatus status = DecodeReduced(bytes, 60, reduced);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(reduced.Image.size(), QSize(101, 76));
+        const double psnr = Psnr(BlockMeans(full.Image), reduced.Image);
+        QVERIFY2(psnr > minimumPsnr, qPrintable(QString::number(psnr)));
+    }
+
+    void CutProgressiveFilesGiveAThumbnailOrAnError_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        const QByteArray whole = ProgressiveJpeg(PhotoLike(400, 300), false, 2, 0);
+        const qsizetype firstScan = ScanDataOffset(whole);
+        QTest::newRow("cut in a later scan") << whole.left(whole.size() * 6 / 10) << true;
+        QTest::newRow("cut in the first scan") << whole.left(firstScan + 40) << false;
+        QTest::newRow("cut after the first scan header") << whole.left(firstScan) << false;
+    }
+
+    void CutProgressiveFilesGiveAThumbnailOrAnError()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        TPicture reduced;
+        const TImageStatus status = DecodeReduced(bytes, 30, reduced);
+        QCOMPARE(bool(status), readable);
+        if (readable)
+            QCOMPARE(reduced.Image.size(), QSize(50, 38));
+        else
+            QCOMPARE(status.ErrorText(), QStringLiteral("The JPEG picture is incomplete."));
     }
 
     void AbsurdHeadersAreRefusedBeforeDecoding_data()

@@ -1,6 +1,7 @@
 #include "imaging/codectestsupport.h"
 
 #include <QtTest>
+#include <QImageWriter>
 
 using namespace orv;
 
@@ -165,26 +166,45 @@ private slots:
     void BadInputIsRefusedWithAMessage_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
         const QByteArray good = SaveToBytes(".tga", TestPattern(13, 7));
-        QTest::newRow("truncated RLE") << good.left(good.size() / 2);
-        QTest::newRow("truncated plain") << Tga(2, 24, 0, Bgr(Top));
-        QTest::newRow("header only") << good.left(18);
-        QTest::newRow("short header") << good.left(10);
-        QTest::newRow("zero width") << Tga(2, 24, 0, Bgr(Top), 0, 2);
-        QTest::newRow("absurd dimensions") << Tga(10, 24, 0, "\x7f" + Bgr(Top), 65535, 65535);
-        QTest::newRow("RLE packet past the end") << Tga(10, 24, 0, "\xff" + Bgr({Red}) + QByteArray(400, 0));
-        QTest::newRow("colour map missing") << Tga(1, 8, 0, "\x00\x00\x00\x00\x00\x00");
-        QTest::newRow("unknown depth") << Tga(2, 12, 0, QByteArray(100, 0));
+        QTest::newRow("truncated RLE") << good.left(good.size() / 2) << QStringLiteral("TGA");
+        QTest::newRow("truncated plain") << Tga(2, 24, 0, Bgr(Top)) << QStringLiteral("TGA");
+        QTest::newRow("header only") << good.left(18) << QStringLiteral("TGA");
+        QTest::newRow("short header") << good.left(10) << QStringLiteral("TGA");
+        QTest::newRow("zero width") << Tga(2, 24, 0, Bgr(Top), 0, 2) << QStringLiteral("no pixels");
+        QTest::newRow("absurd dimensions") << Tga(10, 24, 0, "\x7f" + Bgr(Top), 65535, 65535) << QStringLiteral("too large");
+        QTest::newRow("RLE packet past the end") << Tga(10, 24, 0, "\xff" + Bgr({Red}) + QByteArray(400, 0)) << QStringLiteral("TGA");
+        QTest::newRow("colour map missing") << Tga(1, 8, 0, "\x00\x00\x00\x00\x00\x00") << QStringLiteral("TGA");
+        QTest::newRow("unknown depth") << Tga(2, 12, 0, QByteArray(100, 0)) << QStringLiteral("TGA");
+        QTest::newRow("three bytes") << good.left(3) << QStringLiteral("TGA");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("TGA");
     }
 
     void BadInputIsRefusedWithAMessage()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
         TPicture loaded;
         const TImageStatus status = LoadFromBytes(bytes, "bad.tga", loaded);
         QVERIFY(!status);
-        QVERIFY(!status.ErrorText().isEmpty());
+        // A damaged Targa's first bytes also start a cursor file: the error must still be ours.
+        QVERIFY2(status.ErrorText().contains(says), qPrintable(status.ErrorText()));
         QVERIFY(loaded.Image.isNull());
+    }
+
+    void ACursorNamedTargaStillLoads()
+    {
+        // An icon with its type changed to cursor: 00 00 02 00, as a Targa starts.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, "ico").write(TestPattern(16, 16)));
+        bytes[2] = 2;
+        TPicture loaded;
+        const TImageStatus status = LoadFromBytes(bytes, "cursor.tga", loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(loaded.Params.Format, QStringLiteral("CUR"));
     }
 };
 

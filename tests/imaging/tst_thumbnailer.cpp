@@ -71,10 +71,12 @@ private slots:
         QVERIFY2(status, qPrintable(status.ErrorText()));
         QCOMPARE(thumbnail.Image.size(), expected);
         QCOMPARE(QSize(thumbnail.Params.Width, thumbnail.Params.Height), picture);
-        // Same picture, only smaller: the corners keep their colours.
+        // Same picture, only smaller: every pixel keeps its colour, even from a progressive file's
+        // first scan alone.
         const QImage small = Ramp(picture.width(), picture.height()).scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QVERIFY(IsNear(thumbnail.Image.pixel(expected.width() - 1, 0), small.pixel(expected.width() - 1, 0)));
-        QVERIFY(IsNear(thumbnail.Image.pixel(0, expected.height() - 1), small.pixel(0, expected.height() - 1)));
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                QVERIFY2(IsNear(thumbnail.Image.pixel(x, y), small.pixel(x, y)), qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
     }
 
     void ExifThumbnailServesWhenLargeEnough_data()

@@ -1,5 +1,7 @@
 #include "imaging/codecs/jpegcodec.h"
 
+#include "imaging/codecs/jpegdcscan.h"
+
 #include "imaging/imagelimits.h"
 #include "imaging/metadata/exifthumbnail.h"
 #include "imaging/metadata/jpegmetadata.h"
@@ -14,9 +16,13 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 #include <jerror.h>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <sys/mman.h>
 
 namespace orv {
 
@@ -26,6 +32,9 @@ constexpr int StreamBufferSize = 64 * 1024;
 constexpr int ExifMarker = JPEG_APP0 + 1;
 constexpr int IptcMarker = JPEG_APP0 + 13;
 constexpr int RowsPerCall = 16;
+constexpr qsizetype HugePage = qsizetype(2) << 20;
+// From this size a decoded picture gets memory of its own, in huge pages.
+constexpr qsizetype HugePageImageBytes = 4 * HugePage;
 
 // The luminance table that quality 50 scales (JPEG standard, Annex K), in natural order.
 constexpr unsigned StdLuminanceTable[DCTSIZE2] = {
@@ -123,15 +132,20 @@ struct TDeviceSource {
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
+// Loads the next bytes of the device into the source; false at its end.
+bool Refill(TDeviceSource& source)
+{
+    const qint64 count = source.Device->read(reinterpret_cast<char*>(source.Buffer), StreamBufferSize);
+    source.Manager.next_input_byte = source.Buffer;
+    source.Manager.bytes_in_buffer = size_t(std::max<qint64>(count, 0));
+    return count > 0;
+}
+
 boolean FillInputBuffer(j_decompress_ptr cinfo)
 {
-    auto* source = reinterpret_cast<TDeviceSource*>(cinfo->src);
-    const qint64 count = source->Device->read(reinterpret_cast<char*>(source->Buffer), StreamBufferSize);
     // A cut file is an error: libjpeg's own remedy would show a half-grey picture as a success.
-    if (count <= 0)
+    if (!Refill(*reinterpret_cast<TDeviceSource*>(cinfo->src)))
         ERREXIT(cinfo, JERR_INPUT_EOF);
-    source->Manager.next_input_byte = source->Buffer;
-    source->Manager.bytes_in_buffer = size_t(count);
     return TRUE;
 }
 
@@ -338,6 +352,54 @@ qint64 CoefficientBytes(const jpeg_decompress_struct& info)
     return blocks * DCTSIZE2 * qint64(sizeof(JCOEF));
 }
 
+void FreeBuffer(void* buffer)
+{
+    std::free(buffer);
+}
+
+// A large picture goes into memory backed by huge pages: faulting in a fresh 4 KiB page at a time
+// costs more than decoding into it, most of all in a virtual machine.
+QImage NewImage(int width, int height, QImage::Format format)
+{
+    const qsizetype bytesPerLine = (qsizetype(width) * (format == QImage::Format_Grayscale8 ? 1 : 4) + 3) & ~qsizetype(3);
+    const qsizetype bytes = bytesPerLine * height;
+    if (bytes < HugePageImageBytes)
+        return QImage(width, height, format);
+    void* buffer = std::aligned_alloc(HugePage, (bytes + HugePage - 1) / HugePage * HugePage);
+    if (!buffer)
+        return {};
+    madvise(buffer, size_t(bytes), MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(buffer), width, height, bytesPerLine, format, FreeBuffer, buffer);
+}
+
+// Even huge pages are cleared by the kernel as they are first touched: the other core does that
+// for a large picture while this one decodes into it.
+class TPrefault {
+public:
+    explicit TPrefault(QImage& image)
+    {
+        if (image.sizeInBytes() < HugePageImageBytes)
+            return;
+        try {
+            FThread = std::thread([data = image.bits(), size = size_t(image.sizeInBytes())] {
+                madvise(data, size, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: this one faults the pages in as it goes.
+        }
+    }
+    ~TPrefault()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    TPrefault(const TPrefault&) = delete;
+    TPrefault& operator=(const TPrefault&) = delete;
+
+private:
+    std::thread FThread;
+};
+
 void CmykToRgb(const JSAMPLE* cmyk, QRgb* rgb, int width, bool adobeInverted)
 {
     for (int x = 0; x < width; ++x, cmyk += 4) {
@@ -360,6 +422,10 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
     const bool grey = source == JCS_GRAYSCALE;
     FInfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGRX;
 
+    // At 1/8 only the DC coefficients count, and a progressive file usually sends them first.
+    if (stopEarly && FInfo.scale_num * DCTSIZE == FInfo.scale_denom && TJpegDcScan::Applies(FInfo))
+        return TJpegDcScan::Decode(FInfo, [this] { return Refill(FSource); }, image);
+
     std::optional<TCoefficientBudget> reservation;
     if (stopEarly && FInfo.progressive_mode) {
         FInfo.buffered_image = TRUE;
@@ -378,10 +444,11 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
         return Error();
     }
 
-    image = QImage(int(FInfo.output_width), int(FInfo.output_height),
-                   grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    image = NewImage(int(FInfo.output_width), int(FInfo.output_height),
+                     grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (image.isNull())
         return TImageStatus::Failed(QStringLiteral("There is not enough memory to open the JPEG picture."));
+    const TPrefault prefault(image);
     return ReadScanlines(image, progress);
 }
 

@@ -18,7 +18,8 @@ public:
     TImageStatus Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const override;
     /// The EXIF thumbnail when it is large enough and has the picture's proportions; otherwise a
     /// DCT-scaled decode that stops after the first scans of a progressive file which carry the
-    /// detail that the scale can show.
+    /// detail that the scale can show. At 1/8 that is the first (DC) scan alone, read without
+    /// holding the whole picture's coefficients.
     TImageStatus ReadReduced(QIODevice& in, int minSide, TPicture& picture) const override;
     QStringList WriteExtensions() const override { return Extensions(); }
     TImageStatus Write(QIODevice& out, const QString& ext, const TPicture& picture,

@@ -7,6 +7,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -89,6 +91,24 @@ bool Plausible(const TTgaHeader& header)
     if (header.BaseType() == ColorMapped && (header.ColorMapType != 1 || header.MapLength == 0))
         return false;
     return header.Width > 0 && header.Height > 0;
+}
+
+// A Targa whose header is cut or broken (no size, an unknown depth) must still reach this codec for
+// a Targa error: its first bytes (00 00 02 00 ...) are also the start of a cursor file. A cursor
+// has its image count where a Targa without a colour map keeps zeros.
+bool LooksDamaged(QByteArrayView head)
+{
+    if (head.size() < 3)
+        return false;
+    const int mapType = uchar(head[1]);
+    const int type = uchar(head[2]) & ~RleFlag;
+    if (mapType > 1 || (uchar(head[2]) & ~(RleFlag | 3)) != 0 || type < ColorMapped || type > Grey)
+        return false;
+    if (mapType == 0)
+        for (qsizetype i = 3; i < std::min<qsizetype>(head.size(), 8); ++i)
+            if (head[i] != 0)
+                return false;
+    return head.size() < HeaderSize || (uchar(head[17]) & 0xC0) == 0;
 }
 
 TImageStatus ParseHeader(QByteArrayView file, TTgaHeader& header)
@@ -260,7 +280,7 @@ QStringList TTgaCodec::Extensions() const
 bool TTgaCodec::Sniff(const QByteArray& head) const
 {
     TTgaHeader header;
-    return ParseFields(head, header) && Plausible(header);
+    return (ParseFields(head, header) && Plausible(header)) || LooksDamaged(head);
 }
 
 TImageStatus TTgaCodec::ReadHeader(QIODevice& in, TIOParams& params) const
