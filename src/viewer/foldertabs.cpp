@@ -33,7 +33,6 @@ TFolderTabs::TFolderTabs(QTabWidget& tabs, TPictureState& state, TSettingsStore&
       FServices(std::move(services)), FWindow(window), FFilmstripHeight(settings.ReadInt("FilmstripHeight")),
       FHideFolderTab(settings.ReadBool("HideFolderTab"))
 {
-    FTabs.tabBar()->setFixedHeight(FTabs.tabBar()->sizeHint().height());
     connect(&FTabs, &QTabWidget::currentChanged, this, &TFolderTabs::TabActivated);
     connect(FTabs.tabBar(), &QTabBar::tabBarClicked, this, &TFolderTabs::TabActivated);
     TabHackTimer.setSingleShot(true);

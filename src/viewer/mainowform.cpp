@@ -497,6 +497,7 @@ void TMainOWForm::BuildToolBar()
     CmbZoomPercent->setInsertPolicy(QComboBox::NoInsert);
     CmbZoomPercent->addItems({"Width", "Height", "Best Fit", "1%", "10%", "25%", "33.3%", "50%", "66.6%", "75%",
                               "100%", "110%", "125%", "150%", "200%", "300%", "500%", "1000%"});
+    CmbZoomPercent->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("1000.000%")) + 30);
     CmbZoomPercent->setToolTip(QStringLiteral("Zoom Percentage"));
     CmbZoomPercent->setStatusTip(QStringLiteral("Adjust the Zoom Percentage."));
     tools->addWidget(CmbZoomPercent);
