@@ -8,6 +8,7 @@
 #include "viewer/magnifier.h"
 #include "viewer/recentfolders.h"
 #include "viewer/startupwork.h"
+#include "viewer/windowplacement.h"
 #include "widgets/busycursor.h"
 #include "viewer/mainmenus.h"
 #include "viewer/viewerappearance.h"
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -38,6 +40,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
 {
     setObjectName(QStringLiteral("TMainOWForm"));
     BuildLayout();
+    TWindowPlacement(FSettings.Hives(), QStringLiteral("MainForm")).Restore(*this);
     OWDDEHelper->setText(mainAppPath);
 
     FFrames = new TFrameAnimator(
@@ -49,6 +52,11 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     connect(FDisplay, &TPictureDisplay::PictureChanged, this, &TMainOWForm::UpdatePageButtons);
     connect(FFrames, &TFrameAnimator::StateChanged, this, &TMainOWForm::UpdatePageButtons);
     connect(FDisplay, &TPictureDisplay::EmptyHintVisible, LblToOpen, &QWidget::setVisible);
+    connect(FDisplay, &TPictureDisplay::EmptyHintVisible, OpenBtnImage, &QWidget::setVisible);
+    connect(ImageEnView1, &TImageView::ViewMousePressed, this, [this](const QPoint&, Qt::MouseButton button) {
+        if (button == Qt::LeftButton && !IsPictureLoaded())
+            QTimer::singleShot(0, this, &TMainOWForm::OpenFolderDialog); // after the click is done
+    });
     MainProgressBar->setMaximum(100);
     connect(FDisplay, &TPictureDisplay::Progress, MainProgressBar, &QProgressBar::setValue);
     connect(ImageEnView1, &TImageView::ViewMouseMoved, this, &TMainOWForm::ViewerMouseMoved);
@@ -344,6 +352,7 @@ void TMainOWForm::ApplyFullScreen(bool fullScreen)
 
 void TMainOWForm::closeEvent(QCloseEvent* event)
 {
+    TWindowPlacement(FSettings.Hives(), QStringLiteral("MainForm")).Store(*this);
     FState.FClosing = true;
     FFolderTabs->SetShuttingDown();
     const QList<TFolderViewForm*> views = FFolderTabs->FolderViews();
@@ -386,8 +395,17 @@ void TMainOWForm::BuildLayout()
     LblToOpen = new QLabel(QStringLiteral("Press [Ctrl+O] or Click the Open Folder Button to Open an Image Folder"),
                            ImageEnView1->viewport());
     LblToOpen->setObjectName(QStringLiteral("LblToOpen"));
+    OpenBtnImage = new QLabel(ImageEnView1->viewport());
+    OpenBtnImage->setObjectName(QStringLiteral("OpenBtnImage"));
+    OpenBtnImage->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(ScaleToScreen(this, 48)));
+    // Clicks on the hint reach the viewer, which opens the folder dialog while it is empty.
+    LblToOpen->setAttribute(Qt::WA_TransparentForMouseEvents);
+    OpenBtnImage->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* hint = new QVBoxLayout(ImageEnView1->viewport());
-    hint->addWidget(LblToOpen, 0, Qt::AlignCenter);
+    hint->addStretch();
+    hint->addWidget(LblToOpen, 0, Qt::AlignHCenter);
+    hint->addWidget(OpenBtnImage, 0, Qt::AlignHCenter);
+    hint->addStretch();
 
     Splitter2 = new QSplitter(Qt::Vertical, central);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));

@@ -93,6 +93,7 @@ public:
     QWidget* CursorPanel;
     TImageView* ImageEnView1;
     QLabel* LblToOpen;
+    QLabel* OpenBtnImage;
     QTabWidget* ThumbPageControl;
     QSplitter* Splitter2;
     QWidget* BigControlPanel;

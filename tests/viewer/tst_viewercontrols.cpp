@@ -255,6 +255,15 @@ private slots:
         QVERIFY(!magnifier.Active());
     }
 
+    void WindowPlacementComesBack()
+    {
+        FForm->setGeometry(40, 50, 700, 500);
+        FForm->close();
+        FForm = std::make_unique<TMainOWForm>(*FSettings, *FPrompter, "/opt/orvella/OrvView4");
+        QCOMPARE(FForm->size(), QSize(700, 500));
+        QCOMPARE(FForm->pos(), QPoint(40, 50));
+    }
+
     void GifAnimationItemsAgree()
     {
         QAction* fromMenu = Find("AnimateGif", false);
