@@ -41,6 +41,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     setObjectName(QStringLiteral("TMainOWForm"));
     BuildLayout();
     TWindowPlacement(FSettings.Hives(), QStringLiteral("MainForm")).Restore(*this);
+    qApp->installEventFilter(this);
     OWDDEHelper->setText(mainAppPath);
 
     FFrames = new TFrameAnimator(
@@ -348,6 +349,16 @@ void TMainOWForm::ApplyFullScreen(bool fullScreen)
         setWindowState(FSavedWindowState);
     }
     setFocus();
+}
+
+bool TMainOWForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && FScreenMode && FScreenMode->FullScreen()) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainOWForm::closeEvent(QCloseEvent* event)

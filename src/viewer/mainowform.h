@@ -116,6 +116,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Tool tips are off in full screen.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -139,7 +141,7 @@ private:
     TFrameAnimator* FFrames;
     TPictureDisplay* FDisplay;
     TZoomController* FZoom;
-    TScreenMode* FScreenMode;
+    TScreenMode* FScreenMode = nullptr;
     TViewerAppearance* FAppearance;
     TMagnifier* FMagnifier;
     TMainMenus* FMenus;
