@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 #include <functional>
@@ -105,6 +106,9 @@ signals:
 private:
     TFolderViewForm* ViewOf(TFolderViewOps* ops) const;
     void TabActivated(int index);
+    /// Takes the view's tab away without making another view current.
+    void RemoveTab(TFolderViewForm* view);
+    QRect Desktop() const;
     void TabHackTimerTimer();
 
     QTabWidget& FTabs;
@@ -118,6 +122,7 @@ private:
     int FFilmstripHeight;
     bool FHideFolderTab;
     bool FSwitchingTabHiding = false;
+    bool FRemovingTab = false;
     bool FShuttingDown = false;
     bool FMovingBackwards = false;
     QPoint FFloatingPosition{16, 16};
