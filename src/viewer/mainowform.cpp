@@ -155,6 +155,7 @@ void TMainOWForm::WireFolderTabs()
         FSettingFilmstripHeight = true;
         Splitter2->setSizes({std::max(0, total - height - Splitter2->handleWidth()), height});
         FSettingFilmstripHeight = false;
+        Splitter2->handle(1)->setEnabled(height > 0); // no empty filmstrip to drag open
     });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] {
         if (!FSettingFilmstripHeight)
@@ -418,6 +419,7 @@ void TMainOWForm::BuildLayout()
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setStretchFactor(1, 0);
     Splitter2->setSizes({1, 0}); // no filmstrip until a folder is open
+    Splitter2->handle(1)->setEnabled(false);
     column->addWidget(Splitter2, 1);
     column->addWidget(BigControlPanel);
     setCentralWidget(central);

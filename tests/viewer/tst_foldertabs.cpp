@@ -63,6 +63,7 @@ private slots:
         QImage image(3000, 1000, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         QVERIFY(SavePicture(big, TPicture{image, {}}));
+        QVERIFY(!W->Form->Splitter2->handle(1)->isEnabled());
 
         W->Form->OpenPath(big, false, false);
         QCOMPARE(TabControl().count(), 1);
@@ -87,6 +88,7 @@ private slots:
             views << W->Tabs().OpenFolderOrWeb(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
         TabControl().setCurrentIndex(1);
         QCOMPARE(W->Current(), views[1]);
+        QVERIFY(W->Form->Splitter2->handle(1)->isEnabled());
 
         QPointer<TFolderViewForm> closing = views[1];
         W->Form->Menus().Item("CloseFolder")->trigger();
@@ -105,6 +107,47 @@ private slots:
         QCOMPARE(W->Form->windowTitle(), QStringLiteral("Orvella by Kestrine"));
         QVERIFY(W->Form->LblToOpen->isVisible());
         QVERIFY(!W->Form->Menus().Item("CloseFolder")->isEnabled());
+        QCOMPARE(W->Form->Splitter2->sizes().value(1), 0);
+        QVERIFY(!W->Form->Splitter2->handle(1)->isEnabled());
+    }
+
+    void CloseAllClosesDockedAndFloatingViewsWithoutAsking()
+    {
+        QList<QPointer<TFolderViewForm>> views;
+        for (const char* name : {"a", "b", "c"})
+            views << W->Tabs().OpenFolderOrWeb(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
+        W->Tabs().Float(views[1]);
+        W->Form->Menus().Item("CloseAll")->trigger();
+        QVERIFY(W->Prompter->Questions().isEmpty());
+        QVERIFY(W->Tabs().FolderViews().isEmpty());
+        QCOMPARE(TabControl().count(), 0);
+        QCOMPARE(W->Form->windowTitle(), QStringLiteral("Orvella by Kestrine"));
+        for (const QPointer<TFolderViewForm>& view : views)
+            QTRY_VERIFY(view.isNull());
+        QVERIFY(!W->Form->Menus().Item("CloseAll")->isEnabled());
+    }
+
+    void UpAndDownSelectTheNeighbouringTab_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("tabs");
+        QTest::newRow("down") << int(Qt::Key_Down) << QList<int>{0, 1, 2, 0};
+        QTest::newRow("up") << int(Qt::Key_Up) << QList<int>{1, 0, 2, 1};
+    }
+
+    void UpAndDownSelectTheNeighbouringTab()
+    {
+        QFETCH(int, key);
+        QFETCH(QList<int>, tabs);
+        QList<TFolderViewForm*> views;
+        for (const char* name : {"a", "b", "c"})
+            views << W->Tabs().OpenFolderOrWeb(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
+        W->Form->setFocus();
+        for (int tab : tabs) {
+            QTest::keyClick(W->Form.get(), Qt::Key(key));
+            QCOMPARE(TabControl().currentIndex(), tab);
+            QCOMPARE(W->Current(), views[tab]);
+        }
     }
 
     void ClosingADockedTabNextToAFloatingViewFollowsOpeningOrder()
