@@ -107,6 +107,10 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
     FTabs.addTab(view, view->GetDisplayName());
     connect(view, &TFolderViewForm::FloatRequested, this, &TFolderTabs::Float);
     connect(view, &TFolderViewForm::DockRequested, this, &TFolderTabs::Dock);
+    connect(view, &TFolderViewForm::HideFilmstripRequested, this, [this] {
+        if (FServices.HideFilmstrip)
+            FServices.HideFilmstrip();
+    });
     connect(view, &TFolderViewForm::FloatingActivated, this, [this](TFolderViewForm* floating) {
         if (CurrentView() != floating)
             floating->ApplyDockState(true);

@@ -41,6 +41,8 @@ public:
         std::function<bool()> FilmstripAreaVisible;
         std::function<bool()> FilmstripSettingOn;
         std::function<bool()> FolderToolBarsVisible;
+        /// "Hide Thumbnail Filmstrip": the tab area goes out of sight.
+        std::function<void()> HideFilmstrip;
         /// After the set of views or the current one changed.
         std::function<void()> UpdateCommands;
     };

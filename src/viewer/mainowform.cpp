@@ -145,6 +145,7 @@ void TMainOWForm::WireFolderTabs()
     services.FilmstripAreaVisible = [this] { return ThumbPageControl->isVisible(); };
     services.FilmstripSettingOn = [this] { return FScreenMode->IsVisible(TWindowPart::Filmstrip); };
     services.FolderToolBarsVisible = [this] { return FScreenMode->IsVisible(TWindowPart::FolderToolBars); };
+    services.HideFilmstrip = [this] { FScreenMode->SetVisible(TWindowPart::Filmstrip, false); };
     services.UpdateCommands = [this] {
         UpdatePageButtons();
         UpdateFolderCommands();
@@ -355,6 +356,7 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FAppearance->WriteSettings();
     FMagnifier->WriteSettings();
     FSettings.WriteBool("AnimateGif", FAnimateGif);
+    FSettings.WriteInt("FilmstripHeight", FFolderTabs->FilmstripHeight());
     QMainWindow::closeEvent(event);
 }
 

@@ -221,6 +221,8 @@ private slots:
         (splitter.*&TDrag::moveSplitter)(splitter.height() - splitter.handleWidth() - height, 1);
         QVERIFY(splitter.sizes().value(1) <= 10 || splitter.sizes().value(1) == height);
         QCOMPARE(W->Tabs().FilmstripHeight(), stored);
+        W->Form->close();
+        QCOMPARE(W->Settings->ReadInt("FilmstripHeight"), stored); // the next start opens the tabs as high
     }
 
     void FloatingPositionsCascadeAndWrapAtTheDesktopEdge()

@@ -27,6 +27,14 @@ class TestFolderViewForm : public QObject {
         return names;
     }
 
+    QAction* MenuItem(const QString& caption) const
+    {
+        for (QAction* item : FView->ThumbMenu->actions())
+            if (item->text() == caption)
+                return item;
+        return nullptr;
+    }
+
     void Click(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
     {
         TThumbnailStrip* strip = FView->ThumbView;
@@ -60,6 +68,15 @@ private slots:
         QCOMPARE(StripNames(), FView->Model().Names());
         QCOMPARE(FView->ThumbView->Highlighted(), QList<int>{0});
         QCOMPARE(W->Form->ThumbPageControl->tabText(0), QStringLiteral("f"));
+    }
+
+    void HideThumbnailFilmstripHidesTheTabArea()
+    {
+        QAction* hide = MenuItem("Hide Thumbnail Filmstrip");
+        QVERIFY(hide && hide->isVisible());
+        hide->trigger();
+        QVERIFY(!W->Form->ThumbPageControl->isVisible());
+        QVERIFY(!W->Form->ScreenMode().IsVisible(TWindowPart::Filmstrip));
     }
 
     void ArrowKeysOnTheWindowStepAndWrap_data()
@@ -137,11 +154,9 @@ private slots:
             QCOMPARE(W->Prompter->Questions().size(), 1);
             QCOMPARE(W->Prompter->Questions().first().Notification, TNotificationPrompt::CloseFolder);
         } else {
-            const QList<QAction*> items = FView->ThumbMenu->actions();
-            const auto closeItem = std::find_if(items.begin(), items.end(),
-                                                [](QAction* item) { return item->text() == "Close Folder"; });
-            QVERIFY(closeItem != items.end());
-            (*closeItem)->trigger();
+            QAction* closeItem = MenuItem("Close Folder");
+            QVERIFY(closeItem);
+            closeItem->trigger();
             QVERIFY(W->Prompter->Questions().isEmpty());
         }
         QCOMPARE(W->Tabs().FolderViews().contains(FView), !answerYes);
