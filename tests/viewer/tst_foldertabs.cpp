@@ -51,9 +51,17 @@ private slots:
         QCOMPARE(TabControl().currentWidget(), again);
         QCOMPARE(W->Current(), again);
 
+        // Without its trailing slash a folder is a name in its parent's tab, or a tab of its own.
+        W->Tabs().OpenPath(a, false, false);
+        QCOMPARE(TabControl().count(), 4);
+        QCOMPARE(W->Current()->GetFolder(), a);
+        W->Tabs().OpenPath(W->MakeFolder("a/sub", {"s.bmp"}), false, false);
+        QCOMPARE(TabControl().count(), 4);
+        QCOMPARE(W->Current()->GetFolder(), a);
+
         W->Tabs().OpenPath(W->Root.filePath("missing/"), false, false);
         QVERIFY(!W->Tabs().OpenFolderOrWeb(W->Root.filePath("missing/")));
-        QCOMPARE(TabControl().count(), 3);
+        QCOMPARE(TabControl().count(), 4);
     }
 
     void OpenPathShowsAPictureInItsFolderTab()

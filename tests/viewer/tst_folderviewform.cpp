@@ -135,30 +135,36 @@ private slots:
     void ClosingAFloatingViewAsksUnlessTheProgramCloses_data()
     {
         QTest::addColumn<bool>("captionButton");
+        QTest::addColumn<bool>("promptOn");
         QTest::addColumn<bool>("answerYes");
-        QTest::newRow("No keeps it open") << true << false;
-        QTest::newRow("Yes closes it") << true << true;
-        QTest::newRow("Close Folder never asks") << false << true;
+        QTest::newRow("No keeps it open") << true << true << false;
+        QTest::newRow("Yes closes it") << true << true << true;
+        QTest::newRow("prompt switched off") << true << false << true;
+        QTest::newRow("Close Folder never asks") << false << true << true;
     }
 
     void ClosingAFloatingViewAsksUnlessTheProgramCloses()
     {
         QFETCH(bool, captionButton);
+        QFETCH(bool, promptOn);
         QFETCH(bool, answerYes);
+        W->Settings->WriteBool("ShowCloseFolderPrompt", promptOn);
+        const QString other = W->MakeFolder("other", {"o.bmp"});
+        W->Tabs().OpenFolderOrWeb(other + '/');
         W->Tabs().Float(FView);
         QVERIFY(FView->IsFloating());
+        QCOMPARE(W->Current(), FView);
         QPointer<TFolderViewForm> view = FView;
-        if (captionButton) {
+        const bool asks = captionButton && promptOn;
+        if (asks)
             W->Prompter->QueueAnswer(answerYes ? TModalResult::Yes : TModalResult::No);
+        if (captionButton)
             FView->close();
-            QCOMPARE(W->Prompter->Questions().size(), 1);
+        else
+            MenuItem("Close Folder")->trigger();
+        QCOMPARE(W->Prompter->Questions().size(), asks ? 1 : 0);
+        if (asks)
             QCOMPARE(W->Prompter->Questions().first().Notification, TNotificationPrompt::CloseFolder);
-        } else {
-            QAction* closeItem = MenuItem("Close Folder");
-            QVERIFY(closeItem);
-            closeItem->trigger();
-            QVERIFY(W->Prompter->Questions().isEmpty());
-        }
         QCOMPARE(W->Tabs().FolderViews().contains(FView), !answerYes);
         if (!answerYes) {
             QVERIFY(view->isVisible());
@@ -166,7 +172,8 @@ private slots:
             return;
         }
         QTRY_VERIFY(view.isNull());
-        QCOMPARE(W->Form->windowTitle(), QStringLiteral("Orvella by Kestrine"));
+        QCOMPARE(W->Form->windowTitle(), "Orvella - " + other + "/o.bmp");
+        QCOMPARE(W->Form->ThumbPageControl->currentIndex(), 0);
     }
 
     void ClicksOnThumbnailsSelect_data()
