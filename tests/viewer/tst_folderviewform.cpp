@@ -130,6 +130,16 @@ private slots:
         QCOMPARE(FView->windowTitle(), QStringLiteral("f"));
         QCOMPARE(StripNames(), FView->Model().Names());
         QVERIFY(!FView->FolderControlPanel->isVisible());
+
+        // Floated again, it comes back at its last floating size, one step further down the cascade.
+        const QSize floatingSize(500, 300);
+        W->Tabs().Float(FView);
+        QCOMPARE(FView->size(), QSize(632, 382));
+        FView->resize(floatingSize);
+        W->Tabs().Dock(FView);
+        W->Tabs().Float(FView);
+        QCOMPARE(FView->size(), floatingSize);
+        QCOMPARE(FView->pos(), W->Form->screen()->availableGeometry().topLeft() + QPoint(64, 64));
     }
 
     void ClosingAFloatingViewAsksUnlessTheProgramCloses_data()
