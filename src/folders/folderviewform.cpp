@@ -50,7 +50,6 @@ TFolderViewForm::TFolderViewForm(TFolderHost& host, TPrompter& prompter, QWidget
     : QWidget(parent), FHost(host), FPrompter(prompter)
 {
     setObjectName(QStringLiteral("TFolderViewForm"));
-    setMinimumSize(100, 100);
     FModel = new TFolderModel(this);
     FController = new TFolderViewController(*FModel, FHost, this);
     FListModel = new TPictureListModel(*FModel, this);
@@ -96,6 +95,9 @@ void TFolderViewForm::BuildLayout()
     column->addWidget(FolderControlPanel);
 
     auto* presentations = new QWidget(this);
+    // The list behind the filmstrip would otherwise hold the docked view, and with it the
+    // splitter, at the list's own least height.
+    presentations->setMinimumHeight(1);
     FPresentations = new QStackedLayout(presentations);
     BuildFilmPanel();
     ImageView = new QTableView(presentations);
@@ -610,6 +612,8 @@ void TFolderViewForm::ApplyDockState(bool refresh)
         setWindowTitle(GetDisplayName());
         BtnViewMode->setToolTip(QStringLiteral("Advanced Folder View..."));
     }
+    // The floating window's least size; docked, the splitter may make the filmstrip as low as it likes.
+    setMinimumSize(floating ? QSize(100, 100) : QSize(0, 0));
     for (QAction* item : FDockedOnlyItems)
         item->setVisible(!floating);
     for (QAction* item : FFloatingOnlyItems)

@@ -107,6 +107,10 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
     FTabs.addTab(view, view->GetDisplayName());
     connect(view, &TFolderViewForm::FloatRequested, this, &TFolderTabs::Float);
     connect(view, &TFolderViewForm::DockRequested, this, &TFolderTabs::Dock);
+    connect(view, &TFolderViewForm::HideFilmstripRequested, this, [this] {
+        if (FServices.HideFilmstrip)
+            FServices.HideFilmstrip();
+    });
     connect(view, &TFolderViewForm::FloatingActivated, this, [this](TFolderViewForm* floating) {
         if (CurrentView() != floating)
             floating->ApplyDockState(true);
@@ -138,8 +142,7 @@ void TFolderTabs::FolderViewClosed(TFolderViewOps* ops)
     FFolderViews.removeAt(index);
     if (FShuttingDown)
         return;
-    if (const int tab = FTabs.indexOf(closing); tab >= 0)
-        FTabs.removeTab(tab);
+    RemoveTab(closing);
     if (!FState.FCurrentFolderView && !FFolderViews.isEmpty())
         FState.FCurrentFolderView = FFolderViews.value(index, FFolderViews.last())->Ops();
     if (TFolderViewForm* current = CurrentView()) {
@@ -160,13 +163,31 @@ void TFolderTabs::FolderViewClosed(TFolderViewOps* ops)
 void TFolderTabs::TabActivated(int index)
 {
     auto* view = qobject_cast<TFolderViewForm*>(FTabs.widget(index));
-    if (!view || FShuttingDown || FSwitchingTabHiding)
+    if (!view || FShuttingDown || FSwitchingTabHiding || FRemovingTab)
         return;
     SetCurrentFolderView(view->Ops());
     view->ApplyDockState(true);
     FWindow->setFocus();
     if (FServices.UpdateCommands)
         FServices.UpdateCommands();
+}
+
+void TFolderTabs::RemoveTab(TFolderViewForm* view)
+{
+    // The tab that slides into the freed place is no choice of the user's: the caller decides
+    // which view is current.
+    const int tab = FTabs.indexOf(view);
+    if (tab < 0)
+        return;
+    FRemovingTab = true;
+    FTabs.removeTab(tab);
+    FRemovingTab = false;
+}
+
+QRect TFolderTabs::Desktop() const
+{
+    return FWindow && FWindow->screen() ? FWindow->screen()->availableGeometry()
+                                        : QGuiApplication::primaryScreen()->availableGeometry();
 }
 
 void TFolderTabs::UpdateFilmstripHeight(TFolderViewForm* leaving)
@@ -208,8 +229,7 @@ void TFolderTabs::TabControlResized(int height)
 
 QPoint TFolderTabs::NextFloatingPosition(QSize undockedSize)
 {
-    const QRect desktop = FWindow && FWindow->screen() ? FWindow->screen()->availableGeometry()
-                                                       : QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect desktop = Desktop();
     const int roomX = std::max(16, desktop.width() - undockedSize.width());
     const int roomY = std::max(16, desktop.height() - undockedSize.height());
     FFloatingPosition += QPoint(16, 16);
@@ -268,9 +288,8 @@ void TFolderTabs::Float(TFolderViewForm* view)
 {
     if (!view || view->IsFloating())
         return;
-    const QPoint topLeft = FWindow->mapToGlobal(QPoint(0, 0)) + NextFloatingPosition(view->UndockedSize());
-    if (const int tab = FTabs.indexOf(view); tab >= 0)
-        FTabs.removeTab(tab);
+    const QPoint topLeft = Desktop().topLeft() + NextFloatingPosition(view->UndockedSize());
+    RemoveTab(view);
     view->FloatView(topLeft);
     UpdateFilmstripHeight(nullptr);
 }
@@ -279,10 +298,10 @@ void TFolderTabs::Dock(TFolderViewForm* view)
 {
     if (!view || !view->IsFloating())
         return;
-    view->setParent(nullptr);
     FTabs.addTab(view, view->GetDisplayName());
     FTabs.setCurrentWidget(view);
     view->ApplyDockState(true);
+    view->SetToolBarVisible(!FServices.FolderToolBarsVisible || FServices.FolderToolBarsVisible());
     UpdateFilmstripHeight(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 #include <functional>
@@ -40,6 +41,8 @@ public:
         std::function<bool()> FilmstripAreaVisible;
         std::function<bool()> FilmstripSettingOn;
         std::function<bool()> FolderToolBarsVisible;
+        /// "Hide Thumbnail Filmstrip": the tab area goes out of sight.
+        std::function<void()> HideFilmstrip;
         /// After the set of views or the current one changed.
         std::function<void()> UpdateCommands;
     };
@@ -105,6 +108,9 @@ signals:
 private:
     TFolderViewForm* ViewOf(TFolderViewOps* ops) const;
     void TabActivated(int index);
+    /// Takes the view's tab away without making another view current.
+    void RemoveTab(TFolderViewForm* view);
+    QRect Desktop() const;
     void TabHackTimerTimer();
 
     QTabWidget& FTabs;
@@ -118,6 +124,7 @@ private:
     int FFilmstripHeight;
     bool FHideFolderTab;
     bool FSwitchingTabHiding = false;
+    bool FRemovingTab = false;
     bool FShuttingDown = false;
     bool FMovingBackwards = false;
     QPoint FFloatingPosition{16, 16};

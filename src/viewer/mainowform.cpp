@@ -154,6 +154,7 @@ void TMainOWForm::WireFolderTabs()
     services.FilmstripAreaVisible = [this] { return ThumbPageControl->isVisible(); };
     services.FilmstripSettingOn = [this] { return FScreenMode->IsVisible(TWindowPart::Filmstrip); };
     services.FolderToolBarsVisible = [this] { return FScreenMode->IsVisible(TWindowPart::FolderToolBars); };
+    services.HideFilmstrip = [this] { FScreenMode->SetVisible(TWindowPart::Filmstrip, false); };
     services.UpdateCommands = [this] {
         UpdatePageButtons();
         UpdateFolderCommands();
@@ -164,6 +165,7 @@ void TMainOWForm::WireFolderTabs()
         FSettingFilmstripHeight = true;
         Splitter2->setSizes({std::max(0, total - height - Splitter2->handleWidth()), height});
         FSettingFilmstripHeight = false;
+        Splitter2->handle(1)->setEnabled(height > 0); // no empty filmstrip to drag open
     });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] {
         if (!FSettingFilmstripHeight)
@@ -374,6 +376,7 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FAppearance->WriteSettings();
     FMagnifier->WriteSettings();
     FSettings.WriteBool("AnimateGif", FAnimateGif);
+    FSettings.WriteInt("FilmstripHeight", FFolderTabs->FilmstripHeight());
     QMainWindow::closeEvent(event);
 }
 
@@ -447,6 +450,7 @@ void TMainOWForm::BuildLayout()
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setStretchFactor(1, 0);
     Splitter2->setSizes({1, 0}); // no filmstrip until a folder is open
+    Splitter2->handle(1)->setEnabled(false);
     column->addWidget(Splitter2, 1);
     column->addWidget(BigControlPanel);
     setCentralWidget(central);
