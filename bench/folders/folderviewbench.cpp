@@ -2,7 +2,8 @@
 // line does, and reports how long the tab and its first thumbnails take, the longest stall of the
 // UI thread while opening and while the filmstrip is scrolled through the whole folder, and what
 // the thumbnails cost in memory on the way.
-//   orvfolderviewbench FOLDER      (QT_QPA_PLATFORM=offscreen works)
+//   orvfolderviewbench FOLDER [--open-only]     (QT_QPA_PLATFORM=offscreen works)
+// --open-only stops once the folder is open, for profiling the opening alone.
 // Prints one line of "name value" pairs; times in milliseconds, memory in MiB.
 #include "core/prompter.h"
 #include "core/settingsstore.h"
@@ -13,14 +14,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 #include <functional>
 
 using namespace orv;
@@ -88,11 +93,19 @@ private:
         FWorst = std::max(FWorst, gap);
         if (gap / 1e6 - TickMs > 50)
             ++FOver50;
+        // For matching stalls with a profile taken with `perf record -k CLOCK_MONOTONIC`.
+        if (FTrace && gap / 1e6 - TickMs > 25) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "stall %.1f ms ending at %ld.%06ld\n", gap / 1e6 - TickMs, long(now.tv_sec),
+                         long(now.tv_nsec / 1000));
+        }
     }
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLast = 0;
     qint64 FWorst = 0;
+    const bool FTrace = qEnvironmentVariableIsSet("ORV_BENCH_TRACE");
     int FOver50 = 0;
 };
 
@@ -166,6 +179,38 @@ private:
     double FFirstPaintMs = -1;
 };
 
+/// An experiment, not what the program does: ORV_BENCH_NICE_THUMBNAILS=n gives the thumbnail
+/// workers the nice value n (on Linux it is per thread), to see how much of the stalls comes from
+/// the workers taking the cores from the UI thread.
+class TThumbnailNicer : public QObject {
+public:
+    TThumbnailNicer()
+    {
+        bool ok = false;
+        FNice = qEnvironmentVariableIntValue("ORV_BENCH_NICE_THUMBNAILS", &ok);
+        if (!ok)
+            return;
+        connect(&FTimer, &QTimer::timeout, this, [this] { Apply(); });
+        FTimer.start(20); // the pool makes its threads when work comes
+    }
+
+private:
+    void Apply()
+    {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+            if (FDone.contains(tid) || !comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("thumbnails"))
+                continue;
+            setpriority(PRIO_PROCESS, id_t(tid.toInt()), FNice);
+            FDone.insert(tid);
+        }
+    }
+    QTimer FTimer;
+    QSet<QString> FDone;
+    int FNice = 0;
+};
+
 bool VisibleReady(const TThumbnailStrip& strip)
 {
     const auto [first, last] = VisibleRange(strip);
@@ -180,8 +225,9 @@ bool VisibleReady(const TThumbnailStrip& strip)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvfolderviewbench FOLDER\n");
+    const bool openOnly = argc == 3 && qstrcmp(argv[2], "--open-only") == 0;
+    if (argc != 2 && !openOnly) {
+        std::fprintf(stderr, "usage: orvfolderviewbench FOLDER [--open-only]\n");
         return 2;
     }
     QString folder = QString::fromLocal8Bit(argv[1]);
@@ -193,6 +239,7 @@ int main(int argc, char** argv)
     TRegistryHives hives(config.path());
     TSettingsStore settings(hives);
     TSilentPrompter prompter;
+    TThumbnailNicer nicer;
     TMainOWForm window(settings, prompter, QCoreApplication::applicationFilePath());
     window.resize(1280, 800);
     window.show();
@@ -229,6 +276,13 @@ int main(int argc, char** argv)
     const double rssOpen = StatusMiB("VmRSS:");
     if (!filled)
         std::fprintf(stderr, "orvfolderviewbench: the thumbnails in sight were not all made in %d ms\n", WaitLimitMs);
+
+    if (openOnly) {
+        std::printf("files %d open_path_ms %.1f tab_painted_ms %.1f first_thumb_ms %.1f visible_thumbs_ms %.1f "
+                    "open_stall_ms %.1f\n", strip.Count(), openPathMs, painted.FirstPaintMs(), firstThumbMs, visibleMs,
+                    openStall);
+        return 0;
+    }
 
     // Browsing: the scroll bar a page at a time through the whole folder, each page waiting for
     // its thumbnails as someone looking at them would.
