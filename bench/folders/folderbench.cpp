@@ -1,6 +1,7 @@
 // The in-process half of bench/folders/run.sh: lists a folder the way a folder view opens it
 // (directory details only, no file headers) and sorts it by name, then sorts it again by size.
-//   orvfolderbench FOLDER [REPEATS]     prints the medians of REPEATS rounds (default 1)
+//   orvfolderbench FOLDER [REPEATS]     prints the medians of REPEATS rounds (default 1) and the
+//                                       first round alone
 
 #include "folders/foldermodel.h"
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
         resorts.push_back(timer.nsecsElapsed() / 1e9);
         count = model.GetCount();
     }
-    std::printf("files %d load_seconds %.4f resort_seconds %.4f\n", count, Median(loads), Median(resorts));
+    // The first round also pays for the fresh heap, as a window opening its first folder does.
+    std::printf("files %d load_seconds %.4f resort_seconds %.4f first_load_seconds %.4f\n", count, Median(loads),
+                Median(resorts), loads.front());
     return 0;
 }

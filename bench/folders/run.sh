@@ -8,7 +8,8 @@
 #     time to the tab and to the first thumbnails, the worst UI stall while opening, while browsing
 #     the filmstrip a page at a time through the whole folder and while flinging it end to end,
 #     and the thumbnail cache and resident memory on the way. Medians, and the worst of all runs.
-# BUILD_DIR names the build folder (default: build beside the sources).
+# BUILD_DIR names the build folder (default: build beside the sources). ORV_BENCH_NICE_THUMBNAILS=n
+# reaches the window benchmark: an experiment that runs the thumbnail workers at nice value n.
 set -eu
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -32,13 +33,14 @@ trap 'rm -rf "$WORK"' EXIT
 compare_listing() {
     find "$1" >/dev/null
     hyperfine -N --style none --warmup 3 --runs "$LIST_REPEATS" --export-json "$WORK/find.json" \
-        "find '$1' -maxdepth 1 -printf '%s %T@ %f\\n'" >/dev/null
+        "find '$1' -maxdepth 1 -printf '%s %T@ %f\\n'" >/dev/null 2>"$WORK/hyperfine.err" ||
+        { cat "$WORK/hyperfine.err" >&2; exit 1; }
     findSeconds=$(sed -n 's/^ *"median": *\([0-9.e-]*\),*$/\1/p' "$WORK/find.json" | head -n 1)
     ours=$("$LIST_BENCH" "$1" "$LIST_REPEATS")
     echo "$ours" | awk -v find="$findSeconds" -v label="$2" '{
-        printf "%s: %d files, list + sort by name %.1f ms (sort again by size %.1f ms), find %.1f ms\n",
-            label, $2, $4 * 1000, $6 * 1000, find * 1000
-        printf "  ratio (ours / find, medians of %s): %.2f   goal <= 2\n", ENVIRON["LIST_REPEATS"], $4 / find
+        printf "%s: %d files, list + sort by name %.1f ms (first round in a fresh process %.1f ms; sort again by size %.1f ms), find %.1f ms\n",
+            label, $2, $4 * 1000, $8 * 1000, $6 * 1000, find * 1000
+        printf "  ratio (ours / find, medians of %s): %.2f (first round %.2f)   goal <= 2\n", ENVIRON["LIST_REPEATS"], $4 / find, $8 / find
     }'
 }
 export LIST_REPEATS
@@ -58,7 +60,7 @@ while [ "$i" -lt "$REPEATS" ]; do
         { cat "$WORK/view.err" >&2; exit 1; }
     i=$((i + 1))
 done
-grep -v '^QStandardPaths' "$WORK/view.err" >&2 || true
+grep -v -e '^QStandardPaths' -e 'propagateSizeHints' "$WORK/view.err" >&2 || true
 awk '
     { for (i = 1; i < NF; i += 2) { value[$i, NR] = $(i + 1); names[$i] = 1 } }
     END {
