@@ -322,12 +322,12 @@ int main(int argc, char** argv)
     WaitUntil([&] { return VisibleReady(strip) && strip.PendingLoads() == 0; });
     const double flingStall = watch.WorstMs();
 
-    std::printf("files %d thumb_px %d in_sight %d open_path_ms %.1f tab_painted_ms %.1f first_thumb_ms %.1f visible_thumbs_ms %.1f "
-                "open_stall_ms %.1f browse_pages %d browse_ms %.0f browse_stall_ms %.1f browse_stalls_over_50 %d "
+    std::printf("files %d thumb_px %d in_sight %d open_path_ms %.1f tab_painted_ms %.1f first_thumb_ms %.1f "
+                "visible_thumbs_ms %.1f open_stall_ms %.1f browse_pages %d browse_ms %.0f browse_stall_ms %.1f browse_stalls_over_50 %d "
                 "fling_stall_ms %.1f cache_max_mib %.1f cache_budget_mib %.1f rss_before_mib %.1f rss_open_mib %.1f "
                 "rss_q1_mib %.1f rss_q2_mib %.1f rss_q3_mib %.1f rss_q4_mib %.1f peak_rss_mib %.1f questions %d\n",
-                strip.Count(), strip.ThumbnailSize(), inSight, openPathMs, painted.FirstPaintMs(), firstThumbMs, visibleMs, openStall, pages,
-                browseMs, browseStall, browseOver50, flingStall, MiB(cachedMax), MiB(strip.CacheBudget()), rssBefore,
+                strip.Count(), strip.ThumbnailSize(), inSight, openPathMs, painted.FirstPaintMs(), firstThumbMs,
+                visibleMs, openStall, pages, browseMs, browseStall, browseOver50, flingStall, MiB(cachedMax), MiB(strip.CacheBudget()), rssBefore,
                 rssOpen, rssQuarter[0], rssQuarter[1], rssQuarter[2], rssQuarter[3], StatusMiB("VmHWM:"),
                 prompter.Questions());
     std::fflush(stdout);
