@@ -1,5 +1,6 @@
 #include "folders/folderviewform.h"
 
+#include "core/nativefilename.h"
 #include "core/prompter.h"
 #include "folders/folderhost.h"
 #include "folders/foldermodel.h"
@@ -14,6 +15,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
+#include <QMimeData>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -348,8 +352,11 @@ void TFolderViewForm::WireStrip()
         FController->TakeFilmstripSelection(std::vector<int>(indexes.begin(), indexes.end()));
     });
     connect(ThumbView, &TThumbnailStrip::PointerMoved, this, [this](const QPoint& position) {
+        if (position.x() == FHoverX)
+            return; // only horizontal moves count
         FHoverX = position.x();
         DrawFilmHoles(FHoverX, false);
+        MaybeStartDrag(position);
     });
     connect(ThumbView, &TThumbnailStrip::PointerLeft, this, [this] {
         FHoverX = -1;
@@ -370,6 +377,37 @@ void TFolderViewForm::WireStrip()
     };
     connect(SBtnQuickLeft, &QToolButton::clicked, this, [quick] { quick(false); });
     connect(SBtnQuickRight, &QToolButton::clicked, this, [quick] { quick(true); });
+}
+
+void TFolderViewForm::MaybeStartDrag(const QPoint& position)
+{
+    if (FPressIndex < 0 || FDragging || !(QApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    const int under = ThumbView->IndexAt(position);
+    const QPoint moved = position - FPressPosition;
+    if (std::abs(moved.x()) <= 3 && std::abs(moved.y()) <= 3 && (under < 0 || under == FPressIndex))
+        return;
+    const QString name = FModel->Names().value(under >= 0 ? under : FPressIndex);
+    if (!FModel->IsSelected(name)) {
+        FModel->ApplyClick(name, Qt::LeftButton, FPressModifiers, true);
+        FController->RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+    }
+    QList<QUrl> urls;
+    for (const QString& selected : FModel->Selected()) {
+        const int index = FModel->IndexOfName(selected);
+        if (index >= 0) // by the file's exact bytes, so any name survives the trip
+            urls << QUrl::fromEncoded("file://" + EncodeFileName(FModel->Entry(index).FileName).toPercentEncoding("/"));
+    }
+    FDragging = true;
+    FPressIndex = -1;
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    auto* drag = new QDrag(ThumbView);
+    drag->setMimeData(mime);
+    if (const QImage thumbnail = ThumbView->Thumbnail(FModel->IndexOfName(name)); !thumbnail.isNull())
+        drag->setPixmap(QPixmap::fromImage(thumbnail.scaled(64, 64, Qt::KeepAspectRatio)));
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    FDragging = false;
 }
 
 void TFolderViewForm::StripReleased(int index, Qt::MouseButton button)

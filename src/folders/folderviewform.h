@@ -132,6 +132,9 @@ private:
     void UpdateSortChecks();
     void AddSortItems(QMenu* menu);
     void StripReleased(int index, Qt::MouseButton button);
+    /// Left button held on a thumbnail and moved more than 3 pixels or onto another one: the
+    /// selected pictures are dragged (as files, so other programs take them too).
+    void MaybeStartDrag(const QPoint& position);
     QString HintOf(int index) const;
 
     TFolderHost& FHost;

@@ -10,7 +10,9 @@
 #include "viewer/recentfolders.h"
 #include "widgets/busycursor.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTabBar>
@@ -38,6 +40,35 @@ TFolderTabs::TFolderTabs(QTabWidget& tabs, TPictureState& state, TSettingsStore&
     TabHackTimer.setSingleShot(true);
     TabHackTimer.setInterval(1);
     connect(&TabHackTimer, &QTimer::timeout, this, &TFolderTabs::TabHackTimerTimer);
+    BuildTabPopupMenu();
+}
+
+void TFolderTabs::BuildTabPopupMenu()
+{
+    TabPopupMenu = new QMenu(FWindow);
+    TabPopupMenu->setObjectName(QStringLiteral("TabPopupMenu"));
+    connect(TabPopupMenu->addAction(QStringLiteral("Advanced Folder View...")), &QAction::triggered, this,
+            &TFolderTabs::FloatCurrent);
+    connect(TabPopupMenu->addAction(QStringLiteral("Hide Thumbnail Filmstrip")), &QAction::triggered, this, [this] {
+        if (FServices.HideFilmstrip)
+            FServices.HideFilmstrip();
+    });
+    TabPopupMenu->addSeparator();
+    connect(TabPopupMenu->addAction(QStringLiteral("Close Folder")), &QAction::triggered, this,
+            &TFolderTabs::CloseFolder);
+    QTabBar* bar = FTabs.tabBar();
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& position) {
+        const int tab = bar->tabAt(position);
+        if (tab < 0)
+            return;
+        // The tab under the pointer becomes the active one first, as a click would make it.
+        if (tab != FTabs.currentIndex())
+            FTabs.setCurrentIndex(tab);
+        else
+            TabActivated(tab);
+        TabPopupMenu->popup(bar->mapToGlobal(position));
+    });
 }
 
 TFolderTabs::~TFolderTabs()

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 
+class QMenu;
 class QTabWidget;
 class QWidget;
 
@@ -76,6 +77,9 @@ public:
     int FilmstripHeight() const { return FFilmstripHeight; }
     /// The tab control was resized by the splitter or the window.
     void TabControlResized(int height);
+    /// The tab strip's context menu.
+    QMenu* TabPopupMenu = nullptr;
+
     /// The window is going away: views closing now do not report back.
     void SetShuttingDown() { FShuttingDown = true; }
 
@@ -106,6 +110,7 @@ signals:
     void FilmstripHeightChanged(int height);
 
 private:
+    void BuildTabPopupMenu();
     TFolderViewForm* ViewOf(TFolderViewOps* ops) const;
     void TabActivated(int index);
     /// Takes the view's tab away without making another view current.

@@ -10,6 +10,7 @@
 #include "viewer/startupwork.h"
 #include "viewer/windowplacement.h"
 #include "widgets/busycursor.h"
+#include "widgets/thumbnailstrip.h"
 #include "viewer/mainmenus.h"
 #include "viewer/viewerappearance.h"
 #include "viewer/viewerkeys.h"
@@ -19,6 +20,8 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QFileDialog>
 #include <QSplitter>
 #include <QHBoxLayout>
@@ -355,6 +358,18 @@ void TMainOWForm::ApplyFullScreen(bool fullScreen)
 
 bool TMainOWForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && FFolderTabs) {
+        // The wheel steps the filmstrip of the current view while its thumbnails have the focus.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        TFolderViewForm* view = CurrentFolderForm();
+        if (widget && widget->window() == this && view && view->ThumbView->hasFocus()) {
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            QScrollBar* bar = view->ThumbScrollBar;
+            if (delta != 0)
+                bar->setValue(bar->value() + (delta < 0 ? bar->singleStep() : -bar->singleStep()));
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip && FScreenMode && FScreenMode->FullScreen()) {
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this)

@@ -146,7 +146,7 @@ private:
     TMagnifier* FMagnifier;
     TMainMenus* FMenus;
     TViewerKeys* FKeys;
-    TFolderTabs* FFolderTabs;
+    TFolderTabs* FFolderTabs = nullptr;
     TRecentFolders* FRecent;
     TStartUpWork* FStartUp;
     bool FSettingFilmstripHeight = false;

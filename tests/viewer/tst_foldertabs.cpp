@@ -3,7 +3,13 @@
 #include "viewer/recentfolders.h"
 #include "widgets/imageview.h"
 
+#include "widgets/thumbnailstrip.h"
+
 #include <QtTest>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QSplitter>
@@ -243,6 +249,44 @@ private slots:
         const QList<QPoint> expected{{16, 16}, {32, 32}, {16, 48}, {32, 16}};
         for (const QPoint& position : expected)
             QCOMPARE(W->Tabs().NextFloatingPosition(big), position);
+    }
+
+    void TabMenuActsOnTheTabUnderThePointer()
+    {
+        const QString first = W->MakeFolder("first", {"a.png"});
+        const QString second = W->MakeFolder("second", {"b.png"});
+        W->Form->OpenPath(first + "/", false, false);
+        W->Form->OpenPath(second + "/", false, false);
+        QTabBar* bar = W->Form->ThumbPageControl->tabBar();
+        QCOMPARE(W->Current()->GetFolder(), second);
+        QMenu* menu = W->Tabs().TabPopupMenu;
+        QTimer::singleShot(0, menu, [menu] {
+            QAction* close = menu->actions().last();
+            QCOMPARE(close->text(), QStringLiteral("Close Folder"));
+            close->trigger();
+            menu->close();
+        });
+        emit bar->customContextMenuRequested(bar->tabRect(0).center());
+        QTRY_COMPARE(W->Tabs().FolderViews().size(), 1);
+        QCOMPARE(W->Current()->GetFolder(), second); // the first tab was made current, then closed
+    }
+
+    void WheelStepsTheFocusedFilmstrip()
+    {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        W->Form->OpenPath(W->MakeFolder("many", names) + "/", false, false);
+        TFolderViewForm* view = W->Current();
+        QVERIFY(view->ThumbScrollBar->isEnabled());
+        view->ThumbScrollBar->setValue(0);
+        view->ThumbView->setFocus();
+        QTRY_VERIFY(view->ThumbView->hasFocus());
+        const int before = view->ThumbScrollBar->value();
+        QWheelEvent down(QPointF(5, 5), view->ThumbView->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->ThumbView, &down);
+        QCOMPARE(view->ThumbScrollBar->value(), before + view->ThumbScrollBar->singleStep());
     }
 
     void OpenedFoldersBecomeTheMostRecent()
