@@ -7,6 +7,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <QApplication>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QStyle>
+
 namespace orv {
 
 namespace {
@@ -58,6 +63,8 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const
         return name;
     if (role == Qt::TextAlignmentRole && index.column() == SizeColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::DecorationRole && index.column() == NameColumn)
+        return IconFor(FFolder.Entry(index.row()).FileName);
     if (role != Qt::DisplayRole)
         return {};
     const PictureEntry& entry = FFolder.Entry(index.row());
@@ -77,6 +84,22 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QIcon TPictureListModel::IconFor(const QString& path) const
+{
+    const QString extension = ExtractFileExtLower(path);
+    if (extension == QLatin1String(".ico"))
+        return QIcon(path); // an icon file shows itself
+    auto cached = FIcons.constFind(extension);
+    if (cached != FIcons.constEnd())
+        return *cached;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    FIcons.insert(extension, icon);
+    return icon;
 }
 
 QVariant TPictureListModel::headerData(int section, Qt::Orientation orientation, int role) const

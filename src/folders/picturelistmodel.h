@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
 
 namespace orv {
 
@@ -27,8 +29,12 @@ public:
     QString DateText(const QDateTime& time) const;
 
 private:
+    /// The file type's small icon, cached by lower-case extension; an icon file shows itself.
+    QIcon IconFor(const QString& path) const;
+
     TFolderModel& FFolder;
     QString FDateFormat;
+    mutable QHash<QString, QIcon> FIcons;
 };
 
 } // namespace orv
