@@ -192,9 +192,11 @@ QImage SeparableResample(const QImage& source, const QRectF& rect, QSize size, c
 
 QImage OpenCvResample(const QImage& source, const QRectF& rect, QSize size, int interpolation)
 {
-    QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // 32-bit pictures are read in place: copying a 24-megapixel picture costs more than the resize.
+    const bool inPlace = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage src = inPlace ? source : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRect whole = rect.toAlignedRect().intersected(src.rect());
-    const cv::Mat mat(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    const cv::Mat mat(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()), size_t(src.bytesPerLine()));
     QImage result(size, QImage::Format_ARGB32_Premultiplied);
     cv::Mat out(result.height(), result.width(), CV_8UC4, result.bits(), size_t(result.bytesPerLine()));
     cv::resize(mat(cv::Rect(whole.x(), whole.y(), whole.width(), whole.height())), out,
@@ -220,8 +222,15 @@ QImage ResampleRegion(const QImage& source, const QRectF& sourceRect, QSize size
         return OpenCvResample(source, sourceRect, size, cv::INTER_LINEAR);
     case TResampleFilter::Bicubic:
         return OpenCvResample(source, sourceRect, size, cv::INTER_CUBIC);
-    case TResampleFilter::FastLinear:
-        return source.copy(sourceRect.toAlignedRect()).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    case TResampleFilter::FastLinear: {
+        // Qt's smooth scale, on the region in place: copying it out first costs more than scaling.
+        const QRect region = sourceRect.toAlignedRect().intersected(source.rect());
+        if (region.isEmpty() || source.depth() != 32) // a palette or packed pixels would need more than a view
+            return source.copy(region).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage view(source.constBits() + qsizetype(region.y()) * source.bytesPerLine() + region.x() * 4,
+                          region.width(), region.height(), source.bytesPerLine(), source.format());
+        return view.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     default:
         return source.copy(sourceRect.toAlignedRect()).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
