@@ -1,3 +1,4 @@
+#include "support/testpictures.h"
 #include "imaging/imageio.h"
 #include "imaging/metadata/exifthumbnail.h"
 #include "imaging/thumbnailer.h"
@@ -9,21 +10,6 @@ using namespace orv;
 
 namespace {
 
-QImage Flat(int width, int height, QRgb color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
-}
-
-QImage Ramp(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
-    return image;
-}
 
 bool IsNear(QRgb a, QRgb b)
 {

@@ -1,3 +1,4 @@
+#include "support/testpictures.h"
 #include "widgets/thumbnailstrip.h"
 
 #include <QtTest>
@@ -11,21 +12,6 @@ bool IsNear(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) < 16 && std::abs(qGreen(a) - qGreen(b)) < 16 && std::abs(qBlue(a) - qBlue(b)) < 16;
 }
 
-QImage Flat(int width, int height, QRgb color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
-}
-
-QImage Ramp(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
-    return image;
-}
 
 } // namespace
 
