@@ -22,6 +22,16 @@ QString WithoutTrailingSeparator(QString path)
     return path;
 }
 
+// Names follow their entries; each entry's name is the last part of its path.
+QStringList NamesOf(const std::vector<PictureEntry>& entries)
+{
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    for (const PictureEntry& entry : entries)
+        names.append(entry.FileName.mid(entry.FileName.lastIndexOf(QLatin1Char('/')) + 1));
+    return names;
+}
+
 } // namespace
 
 TFolderModel::TFolderModel(QObject* parent) : QObject(parent), FFileDeleter(&NativeRemoveFile) {}
@@ -308,11 +318,7 @@ void TFolderModel::ApplySort()
 {
     emit ListAboutToChange();
     SortPictures(FEntries, FSortKey, FSortAscending);
-    // Names follow their entries; each entry's name is the last part of its path.
-    FNames.clear();
-    FNames.reserve(qsizetype(FEntries.size()));
-    for (const PictureEntry& entry : FEntries)
-        FNames.append(entry.FileName.mid(entry.FileName.lastIndexOf(QLatin1Char('/')) + 1));
+    FNames = NamesOf(FEntries);
     NameIndexChanged();
     emit ListChanged();
 }
@@ -436,49 +442,76 @@ void TFolderModel::SetFolder(const QString& path)
 
 bool TFolderModel::LoadFolder(const QString& selectName, QString* errorText)
 {
-    emit ListAboutToChange();
-    FEntries.clear();
-    FNames.clear();
-    FTotalBytes = 0;
-    NameIndexChanged();
+    TListing listing = ListFolder(FFolder, FIsWebFolder, FSortKey, FSortAscending,
+                                  [this](int maximum, int value) { emit LoadProgress(maximum, value); });
+    const bool listed = listing.Listed;
+    if (errorText && !listed)
+        *errorText = listing.ErrorText;
+    TakeListing(std::move(listing), selectName);
+    return listed;
+}
 
+TFolderModel::TListing TFolderModel::ListFolder(const QString& folder, bool webFolder, TSortKey key, bool ascending,
+                                                const TProgress& progress)
+{
+    TListing listing;
     std::vector<TNativeFileInfo> files;
-    const bool listed = ListFolderFiles(FFolder, files, errorText, [](const QString& name) { return IsImageFile(name); });
+    listing.Listed = ListFolderFiles(folder, files, &listing.ErrorText,
+                                     [](const QString& name) { return IsImageFile(name); });
+    // Pictures of a web folder come from their downloads, never from the disk.
+    if (webFolder)
+        files.clear();
     const int count = int(files.size());
-    emit LoadProgress(count, 0);
-    FBulkLoading = true;
-    FEntries.reserve(files.size());
-    FNames.reserve(count);
-    // "/NONE/" can match no name, since names never hold a "/".
-    QString select = selectName;
+    if (progress)
+        progress(count, 0);
+    if (count > 0)
+        listing.FirstName = files.front().Name;
+    listing.Entries.reserve(files.size());
     for (int i = 0; i < count; ++i) {
         const TNativeFileInfo& file = files[size_t(i)];
-        AddPicture(file.Name, file.Size, file.Modified, file.Created);
-        if (file.Name == select || select.isEmpty() || select == QLatin1String("/")) {
-            SelectOnly(file.Name);
-            select = file.Name;
+        PictureEntry entry;
+        entry.FileName = AppendToPath(folder, file.Name);
+        entry.Modified = file.Modified;
+        entry.Created = file.Created;
+        entry.FileSize = file.Size;
+        listing.Entries.push_back(std::move(entry));
+        listing.TotalBytes += file.Size;
+        if (progress && i % ProgressEvery == 0)
+            progress(count, i + 1);
+    }
+    SortPictures(listing.Entries, key, ascending);
+    listing.Names = NamesOf(listing.Entries);
+    return listing;
+}
+
+void TFolderModel::TakeListing(TListing listing, const QString& selectName)
+{
+    emit ListAboutToChange();
+    FEntries = std::move(listing.Entries);
+    FNames = std::move(listing.Names);
+    FTotalBytes = listing.TotalBytes;
+    NameIndexChanged();
+    // "/NONE/" can match no name, since names never hold a "/".
+    const QString select = selectName.isEmpty() || selectName == QLatin1String("/") ? listing.FirstName : selectName;
+    bool selectionChanged = false;
+    if (!select.isEmpty() && FNames.contains(select)) {
+        SetSelected({select});
+        selectionChanged = true;
+    } else if (!FSelected.isEmpty()) {
+        // Selected names whose files are gone do not outlive the reload.
+        QStringList stillListed;
+        for (const QString& name : std::as_const(FSelected))
+            if (IndexOfName(name) >= 0)
+                stillListed.append(name);
+        if (stillListed.size() != FSelected.size()) {
+            SetSelected(stillListed);
+            selectionChanged = true;
         }
-        if (i % ProgressEvery == 0)
-            emit LoadProgress(count, i + 1);
     }
-    // Selected names whose files are gone do not outlive the reload.
-    QStringList stillListed;
-    for (const QString& name : std::as_const(FSelected))
-        if (IndexOfName(name) >= 0)
-            stillListed.append(name);
-    if (stillListed.size() != FSelected.size()) {
-        SetSelected(stillListed);
-        FSelectionPending = true;
-    }
-    FBulkLoading = false;
     emit ListChanged();
-    ApplySort();
     emit LoadProgress(0, 0);
-    if (FSelectionPending) {
-        FSelectionPending = false;
+    if (selectionChanged)
         emit SelectionChanged();
-    }
-    return listed;
 }
 
 } // namespace orv

@@ -21,6 +21,18 @@ class TFolderModel : public QObject {
     Q_OBJECT
 
 public:
+    /// A folder's pictures as read from disk, sorted; made by ListFolder away from the model.
+    struct TListing {
+        std::vector<PictureEntry> Entries;
+        QStringList Names;      ///< in the order of Entries
+        QString FirstName;      ///< the first picture the folder yielded, before sorting
+        qint64 TotalBytes = 0;
+        bool Listed = false;    ///< false when the folder could not be read
+        QString ErrorText;
+    };
+    /// Told how far building a listing got; maximum is the count of pictures.
+    using TProgress = std::function<void(int maximum, int value)>;
+
     /// Deletes a file for RemovePicture; false with a reason when it could not.
     using TFileDeleter = std::function<bool(const QString& path, QString* errorText)>;
 
@@ -122,6 +134,12 @@ public:
     /// the first found; "/NONE/" keeps the selection as it was. False when the folder could not be
     /// read (errorText tells why; what was read is kept).
     bool LoadFolder(const QString& selectName, QString* errorText = nullptr);
+    /// Reads and sorts the pictures of folder without touching any model, so it may run on any
+    /// thread; a web folder lists nothing from disk.
+    static TListing ListFolder(const QString& folder, bool webFolder, TSortKey key, bool ascending,
+                               const TProgress& progress = {});
+    /// Shows the listing in place of the list, with the selection rules of LoadFolder.
+    void TakeListing(TListing listing, const QString& selectName);
 
 signals:
     void ListAboutToChange();

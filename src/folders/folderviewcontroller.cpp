@@ -5,6 +5,12 @@
 #include "folders/folderhost.h"
 #include "folders/foldermodel.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <memory>
+
 namespace orv {
 
 TFolderViewController::TFolderViewController(TFolderModel& model, TFolderHost& host, QObject* parent)
@@ -12,8 +18,6 @@ TFolderViewController::TFolderViewController(TFolderModel& model, TFolderHost& h
 {
     connect(&FModel, &TFolderModel::SelectionChanged, this, &TFolderViewController::UpdateCommands);
     connect(&FModel, &TFolderModel::EntryAdded, this, [this] { FHost.UpdateCaptionAndStatus(); });
-    connect(&FModel, &TFolderModel::LoadProgress, this,
-            [this](int maximum, int value) { FHost.SetProgress(maximum, value); });
 }
 
 bool TFolderViewController::IsCurrentView() const
@@ -105,18 +109,69 @@ void TFolderViewController::CloseWithoutPrompt()
     emit CloseRequested();
 }
 
-bool TFolderViewController::OpenFolder(const QString& path, QString* errorText)
+bool TFolderViewController::OpenFolder(const QString& path, QString* errorText, TLoadMode mode)
 {
     const int slash = int(path.lastIndexOf(QLatin1Char('/')));
     FModel.SetFolder(slash <= 0 ? QStringLiteral("/") : path.left(slash));
-    const bool loaded = LoadFolder(path.mid(slash + 1), errorText);
+    const QString selectName = path.mid(slash + 1);
+    if (mode == TLoadMode::Background) {
+        StartListing(selectName);
+        return true;
+    }
+    QString error;
+    const bool loaded = LoadFolder(selectName, &error);
     UpdateCommands();
     RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+    if (errorText)
+        *errorText = error;
+    emit ListingLoaded(loaded, error);
     return loaded;
+}
+
+void TFolderViewController::StartListing(const QString& selectName)
+{
+    const quint64 generation = ++FGeneration;
+    FLoading = true;
+    // The view is empty until the listing is there, not showing the pictures of before.
+    if (FModel.GetCount() > 0)
+        FModel.TakeListing({}, QStringLiteral("/NONE/"));
+    // The worker posts to the application, which outlives it; whether this view still wants the
+    // news is decided back on the UI thread.
+    QPointer<TFolderViewController> self(this);
+    auto progress = [self, generation](int maximum, int value) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, maximum, value] {
+            if (self && self->FGeneration == generation)
+                emit self->FModel.LoadProgress(maximum, value);
+        }, Qt::QueuedConnection);
+    };
+    QThreadPool::globalInstance()->start([self, generation, selectName, progress, folder = FModel.GetFolder(),
+                                          web = FModel.IsWebFolder(), key = FModel.SortKey(),
+                                          ascending = FModel.SortAscending()] {
+        auto listing = std::make_shared<TFolderModel::TListing>(
+            TFolderModel::ListFolder(folder, web, key, ascending, progress));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, selectName, listing] {
+            if (self && self->FGeneration == generation)
+                self->ListingArrived(std::move(*listing), selectName);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TFolderViewController::ListingArrived(TFolderModel::TListing listing, const QString& selectName)
+{
+    FLoading = false;
+    const bool listed = listing.Listed;
+    const QString error = listed ? QString() : listing.ErrorText;
+    FModel.TakeListing(std::move(listing), selectName);
+    UpdateCommands();
+    RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+    emit ListingLoaded(listed, error);
 }
 
 bool TFolderViewController::LoadFolder(const QString& selectName, QString* errorText)
 {
+    // A listing still under way would overwrite this newer one.
+    ++FGeneration;
+    FLoading = false;
     const bool loaded = FModel.LoadFolder(selectName, errorText);
     RefreshSelection(TRefreshOption::ScrollIntoView);
     return loaded;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "folders/foldermodel.h"
 #include "folders/folderviewops.h"
 #include "folders/sortkeys.h"
 
@@ -12,7 +13,6 @@
 namespace orv {
 
 class TFolderHost;
-class TFolderModel;
 
 /// Options of RefreshSelection.
 enum class TRefreshOption {
@@ -24,6 +24,12 @@ enum class TRefreshOption {
 };
 Q_DECLARE_FLAGS(TRefreshOptions, TRefreshOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TRefreshOptions)
+
+/// How OpenFolder reads the folder.
+enum class TLoadMode {
+    Synchronous, ///< the pictures are listed when OpenFolder returns
+    Background,  ///< the view stays empty until ListingLoaded
+};
 
 /// The folder view's side of the talk with the main window: which picture the window shows, and
 /// the model's operations that end by pushing the selection to the presentations and the window.
@@ -66,8 +72,11 @@ public:
     void TakeListSelection(const QStringList& selectedInListOrder);
 
     /// A folder path ending in "/" (the first picture found becomes current) or a file's path
-    /// (that file becomes current). False with errorText when the folder cannot be read.
-    bool OpenFolder(const QString& path, QString* errorText = nullptr);
+    /// (that file becomes current). False with errorText when the folder cannot be read; in the
+    /// background the answer is true and ListingLoaded tells the outcome later.
+    bool OpenFolder(const QString& path, QString* errorText = nullptr, TLoadMode mode = TLoadMode::Synchronous);
+    /// A background listing is on its way.
+    bool IsLoading() const { return FLoading; }
     /// Lists the folder anew; see TFolderModel::LoadFolder for selectName.
     bool LoadFolder(const QString& selectName, QString* errorText = nullptr);
     void SelectAndShow(const QString& name);
@@ -88,11 +97,19 @@ signals:
     /// Enabled commands, captions and status texts may have changed.
     void CommandsChanged();
     void CloseRequested();
+    /// OpenFolder's listing is shown; errorText is empty when the folder could be read.
+    void ListingLoaded(bool listed, const QString& errorText);
 
 private:
     TFolderModel& FModel;
     TFolderHost& FHost;
     bool FNoClosePrompt = false;
+    bool FLoading = false;
+    /// Counts the loads; a background listing older than the newest is dropped.
+    quint64 FGeneration = 0;
+
+    void StartListing(const QString& selectName);
+    void ListingArrived(TFolderModel::TListing listing, const QString& selectName);
 };
 
 } // namespace orv

@@ -4,7 +4,12 @@
 
 #include <QLoggingCategory>
 
+#include <QThread>
+
 #include <algorithm>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -12,7 +17,24 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcThumbnails, "orv.widgets.thumbnails", QtWarningMsg)
 
+// Thumbnails must not take the cores from the UI thread. Linux keeps a nice value per thread,
+// and QThread priorities do not reach it.
+void LowerThisThreadsPriority()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    if (setpriority(PRIO_PROCESS, id_t(gettid()), 10) != 0)
+        qCDebug(lcThumbnails) << "cannot lower the priority of a thumbnail worker";
+}
+
 } // namespace
+
+int TThumbnailLoader::DefaultThreadCount()
+{
+    return std::min(3, std::max(1, QThread::idealThreadCount() - 1));
+}
 
 TThumbnailLoader::TThumbnailLoader(int threadCount, QObject* parent) :
     QObject(parent), FThreadCount(std::max(threadCount, 1))
@@ -81,6 +103,7 @@ void TThumbnailLoader::StartWorkers()
 
 void TThumbnailLoader::Work()
 {
+    LowerThisThreadsPriority();
     for (;;) {
         TThumbnailRequest request;
         quint64 ticket = 0;

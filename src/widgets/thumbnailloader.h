@@ -25,7 +25,9 @@ class TThumbnailLoader : public QObject {
     Q_OBJECT
 
 public:
-    explicit TThumbnailLoader(int threadCount = 3, QObject* parent = nullptr);
+    explicit TThumbnailLoader(int threadCount = DefaultThreadCount(), QObject* parent = nullptr);
+    /// One core is left to the UI thread; never more than three workers.
+    static int DefaultThreadCount();
     /// Drops what has not started and waits for the thumbnails being made.
     ~TThumbnailLoader() override;
 

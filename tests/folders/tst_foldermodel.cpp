@@ -66,6 +66,7 @@ private slots:
     void failedDeleteKeepsTheEntry();
     void loadFolderSelectsByName();
     void loadFolderReportsProgress();
+    void listingIsMadeApartFromTheModel();
     void loadFolderKeepsExactBytes();
     void vanishedFolder();
     void renameKeepsPositions();
@@ -341,6 +342,33 @@ void TestFolderModel::loadFolderReportsProgress()
         seen << qMakePair(call[0].toInt(), call[1].toInt());
     QCOMPARE(seen, (QList<QPair<int, int>>{{45, 0}, {45, 1}, {45, 21}, {45, 41}, {0, 0}}));
     QCOMPARE(FModel->GetCount(), 45);
+}
+
+void TestFolderModel::listingIsMadeApartFromTheModel()
+{
+    for (const char* name : {"a.jpg", "c.jpg", "b.jpg", "notes.txt"})
+        QVERIFY(WriteFile(FDir->filePath(name), 2));
+    TFolderModel::TListing listing = TFolderModel::ListFolder(FDir->path(), false, TSortKey::Name, false);
+    QVERIFY(listing.Listed);
+    QCOMPARE(listing.Names, (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
+    QCOMPARE(listing.TotalBytes, qint64(6));
+    QCOMPARE(FModel->GetCount(), 0);
+
+    std::vector<TNativeFileInfo> files;
+    QVERIFY(ListFolderFiles(FDir->path(), files, nullptr, [](const QString& n) { return n.endsWith(".jpg"); }));
+    QCOMPARE(listing.FirstName, files.front().Name);
+
+    QSignalSpy aboutToChange(FModel.get(), &TFolderModel::ListAboutToChange);
+    QSignalSpy changed(FModel.get(), &TFolderModel::ListChanged);
+    QSignalSpy selection(FModel.get(), &TFolderModel::SelectionChanged);
+    FModel->TakeListing(std::move(listing), "/");
+    QCOMPARE(FModel->Names(), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
+    QCOMPARE(FModel->Selected(), QStringList{files.front().Name});
+    QCOMPARE(FModel->TotalBytes(), qint64(6));
+    QCOMPARE(FModel->IndexOfName("A.JPG"), 2);
+    QCOMPARE(aboutToChange.count(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(selection.count(), 1);
 }
 
 void TestFolderModel::loadFolderKeepsExactBytes()

@@ -5,6 +5,7 @@
 #include "support/testfiles.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -93,6 +94,8 @@ private slots:
     void init();
     void openFolderShowsTheNamedFile();
     void openFolderWithTrailingSeparatorShowsTheFirstFound();
+    void backgroundOpenShowsTheListingWhenItArrives();
+    void aNewerLoadOrAGoneViewDropsTheListing();
     void emptyFolderClearsTheViewer();
     void showCurrentRules();
     void goPreviousMovesBackwards();
@@ -120,8 +123,6 @@ void TestFolderViewController::openFolderShowsTheNamedFile()
     QCOMPARE(FModel->Names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     QCOMPARE(FHost->Log, (QStringList{"check", "show b.jpg"}));
     QCOMPARE(FHost->View, FView.get());
-    QCOMPARE(FHost->Progress.first(), qMakePair(3, 0));
-    QCOMPARE(FHost->Progress.last(), qMakePair(0, 0));
 }
 
 void TestFolderViewController::openFolderWithTrailingSeparatorShowsTheFirstFound()
@@ -130,6 +131,54 @@ void TestFolderViewController::openFolderWithTrailingSeparatorShowsTheFirstFound
     QCOMPARE(FView->GetSelectedCount(), 1);
     QCOMPARE(FHost->Name, FModel->CurrentName());
     QCOMPARE(FView->IndexOfName(FHost->Name), FModel->Names().indexOf(FHost->Name));
+}
+
+void TestFolderViewController::backgroundOpenShowsTheListingWhenItArrives()
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        QVERIFY(Touch(FDir->filePath(name)));
+    QSignalSpy loaded(FView.get(), &TFolderViewController::ListingLoaded);
+    QSignalSpy progress(FModel.get(), &TFolderModel::LoadProgress);
+    QVERIFY(FView->OpenFolder(FDir->filePath("b.jpg"), nullptr, TLoadMode::Background));
+    QVERIFY(FView->IsLoading());
+    QCOMPARE(FView->GetCount(), 0);
+    QVERIFY(FHost->Log.isEmpty());
+
+    QVERIFY(loaded.wait());
+    QVERIFY(!FView->IsLoading());
+    QCOMPARE(loaded.first(), (QList<QVariant>{true, QString()}));
+    QCOMPARE(FModel->Names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    QCOMPARE(FHost->Log, (QStringList{"check", "show b.jpg"}));
+    QCOMPARE(progress.first(), (QList<QVariant>{3, 0}));
+    QCOMPARE(progress.last(), (QList<QVariant>{0, 0}));
+
+    // A folder gone meanwhile is reported, not shown.
+    QSignalSpy failed(FView.get(), &TFolderViewController::ListingLoaded);
+    QVERIFY(FView->OpenFolder(FDir->filePath("missing/"), nullptr, TLoadMode::Background));
+    QVERIFY(failed.wait());
+    QCOMPARE(failed.first().first().toBool(), false);
+    QVERIFY(!failed.first().last().toString().isEmpty());
+    QCOMPARE(FView->GetCount(), 0);
+}
+
+void TestFolderViewController::aNewerLoadOrAGoneViewDropsTheListing()
+{
+    QTemporaryDir other;
+    QVERIFY(Touch(other.filePath("old.jpg")));
+    QVERIFY(Touch(FDir->filePath("new.jpg")));
+    QSignalSpy loaded(FView.get(), &TFolderViewController::ListingLoaded);
+    QVERIFY(FView->OpenFolder(other.path() + QLatin1Char('/'), nullptr, TLoadMode::Background));
+    QVERIFY(FView->OpenFolder(FDir->path() + QLatin1Char('/')));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(FModel->Names(), QStringList{"new.jpg"});
+    QCOMPARE(loaded.count(), 1);
+
+    QVERIFY(FView->OpenFolder(other.path() + QLatin1Char('/'), nullptr, TLoadMode::Background));
+    FView.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(FModel->GetCount(), 0);
 }
 
 void TestFolderViewController::emptyFolderClearsTheViewer()

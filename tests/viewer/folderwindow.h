@@ -8,8 +8,10 @@
 #include "viewer/foldertabs.h"
 #include "viewer/mainowform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <memory>
 
 namespace orv {
@@ -52,6 +54,19 @@ struct TFolderWindow {
     }
 
     TFolderTabs& Tabs() { return Form->FolderTabs(); }
+    /// Opens as the tabs do and lets the folder's listing arrive.
+    TFolderViewForm* OpenFolder(const QString& path)
+    {
+        TFolderViewForm* view = Tabs().OpenFolderOrWeb(path);
+        WaitForListings();
+        return view;
+    }
+    /// Folders may be listed away from the UI thread; this lets every listing under way arrive.
+    static void WaitForListings()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
     TFolderViewForm* Current() { return Form->CurrentFolderForm(); }
     QStringList Selected() { return Current() ? Current()->Model().Selected() : QStringList(); }
 };

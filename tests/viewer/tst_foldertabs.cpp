@@ -41,8 +41,8 @@ private slots:
     {
         const QString a = W->MakeFolder("a", {"1.bmp"});
         const QString b = W->MakeFolder("b", {"2.bmp"});
-        TFolderViewForm* viewA = W->Tabs().OpenFolderOrWeb(a + '/');
-        TFolderViewForm* viewB = W->Tabs().OpenFolderOrWeb(b + '/');
+        TFolderViewForm* viewA = W->OpenFolder(a + '/');
+        TFolderViewForm* viewB = W->OpenFolder(b + '/');
         QCOMPARE(W->Current(), viewB);
 
         W->Tabs().OpenPath(a + '/', false, false);
@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(W->Current(), viewA);
         QCOMPARE(W->Form->windowTitle(), "Orvella - " + a + "/1.bmp");
 
-        TFolderViewForm* again = W->Tabs().OpenFolderOrWeb(a + '/');
+        TFolderViewForm* again = W->OpenFolder(a + '/');
         QVERIFY(again != viewA);
         QCOMPARE(TabControl().count(), 3);
         QCOMPARE(TabControl().currentWidget(), again);
@@ -80,6 +80,7 @@ private slots:
         QVERIFY(!W->Form->Splitter2->handle(1)->isEnabled());
 
         W->Form->OpenPath(big, false, false);
+        W->WaitForListings();
         QCOMPARE(TabControl().count(), 1);
         QCOMPARE(W->Selected(), QStringList{"big.png"});
         QVERIFY(W->Form->IsPictureLoaded());
@@ -89,6 +90,7 @@ private slots:
         QVERIFY(!W->Form->LblToOpen->isVisible());
 
         W->Form->OpenPath(folder + "/small.bmp", false, false);
+        W->WaitForListings();
         QCOMPARE(TabControl().count(), 1);
         QCOMPARE(W->Selected(), QStringList{"small.bmp"});
         QCOMPARE(W->Form->windowTitle(), "Orvella - " + folder + "/small.bmp");
@@ -99,7 +101,7 @@ private slots:
     {
         QList<TFolderViewForm*> views;
         for (const char* name : {"a", "b", "c"})
-            views << W->Tabs().OpenFolderOrWeb(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
+            views << W->OpenFolder(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
         TabControl().setCurrentIndex(1);
         QCOMPARE(W->Current(), views[1]);
         QVERIFY(W->Form->Splitter2->handle(1)->isEnabled());
@@ -129,7 +131,7 @@ private slots:
     {
         QList<QPointer<TFolderViewForm>> views;
         for (const char* name : {"a", "b", "c"})
-            views << W->Tabs().OpenFolderOrWeb(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
+            views << W->OpenFolder(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
         W->Tabs().Float(views[1]);
         W->Form->Menus().Item("CloseAll")->trigger();
         QVERIFY(W->Prompter->Questions().isEmpty());
@@ -155,7 +157,7 @@ private slots:
         QFETCH(QList<int>, tabs);
         QList<TFolderViewForm*> views;
         for (const char* name : {"a", "b", "c"})
-            views << W->Tabs().OpenFolderOrWeb(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
+            views << W->OpenFolder(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
         W->Form->setFocus();
         for (int tab : tabs) {
             QTest::keyClick(W->Form.get(), Qt::Key(key));
@@ -168,7 +170,7 @@ private slots:
     {
         QList<TFolderViewForm*> views;
         for (const char* name : {"a", "b", "c"})
-            views << W->Tabs().OpenFolderOrWeb(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
+            views << W->OpenFolder(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
         W->Tabs().Float(views[1]);
         TabControl().setCurrentWidget(views[0]);
         QCOMPARE(W->Current(), views[0]);
@@ -183,10 +185,10 @@ private slots:
         W.reset();
         W = std::make_unique<TFolderWindow>([](TSettingsStore& settings) { settings.WriteBool("HideFolderTab", true); });
         QTabBar* strip = TabControl().tabBar();
-        W->Tabs().OpenFolderOrWeb(W->MakeFolder("a", {"a.bmp"}) + '/');
+        W->OpenFolder(W->MakeFolder("a", {"a.bmp"}) + '/');
         QTRY_VERIFY(!strip->isVisible());
         QVERIFY(TabControl().isVisible());
-        W->Tabs().OpenFolderOrWeb(W->MakeFolder("b", {"b.bmp"}) + '/');
+        W->OpenFolder(W->MakeFolder("b", {"b.bmp"}) + '/');
         QTRY_VERIFY(strip->isVisible());
         QCOMPARE(strip->count(), 2);
         W->Tabs().CloseFolder();
@@ -226,7 +228,7 @@ private slots:
     {
         QFETCH(int, height);
         QFETCH(int, stored);
-        W->Tabs().OpenFolderOrWeb(W->MakeFolder("a", {"a.bmp"}) + '/');
+        W->OpenFolder(W->MakeFolder("a", {"a.bmp"}) + '/');
         QSplitter& splitter = *W->Form->Splitter2;
         QCOMPARE(splitter.sizes().value(1), 158);
         struct TDrag : QSplitter {
@@ -293,12 +295,12 @@ private slots:
     {
         const QString a = W->MakeFolder("a", {"a.bmp"});
         const QString b = W->MakeFolder("b", {"b.bmp"});
-        W->Tabs().OpenFolderOrWeb(a + '/');
-        W->Tabs().OpenFolderOrWeb(b + '/');
+        W->OpenFolder(a + '/');
+        W->OpenFolder(b + '/');
         QCOMPARE(W->Form->RecentFolders().Items().mid(0, 2), (QStringList{b, a}));
         W->Tabs().OpenPath(a + '/', false, false); // selecting an open tab is no new opening
         QCOMPARE(W->Form->RecentFolders().Items().first(), b);
-        W->Tabs().OpenFolderOrWeb(a + '/');
+        W->OpenFolder(a + '/');
         QCOMPARE(W->Form->RecentFolders().Items(), (QStringList{a, b}));
     }
 
@@ -314,8 +316,9 @@ private slots:
         QFETCH(bool, reload);
         const QString other = W->MakeFolder("other", {"o.bmp"});
         const QString gone = W->MakeFolder("gone", {"a.bmp", "b.bmp"});
-        W->Tabs().OpenFolderOrWeb(other + '/');
+        W->OpenFolder(other + '/');
         W->Form->OpenPath(gone + "/a.bmp", false, false);
+        W->WaitForListings();
         QPointer<TFolderViewForm> vanishing = W->Current();
         QVERIFY(QDir(gone).removeRecursively());
 
@@ -337,7 +340,7 @@ private slots:
         QCOMPARE(TabControl().count(), 1);
         QCOMPARE(W->Form->windowTitle(), "Orvella - " + other + "/o.bmp");
         QVERIFY(W->Form->IsPictureLoaded());
-        W->Tabs().OpenFolderOrWeb(W->MakeFolder("next", {"n.bmp"}) + '/');
+        W->OpenFolder(W->MakeFolder("next", {"n.bmp"}) + '/');
         QCOMPARE(W->Form->windowTitle(), "Orvella - " + W->Root.filePath("next/n.bmp"));
     }
 
@@ -345,6 +348,7 @@ private slots:
     {
         const QString gone = W->MakeFolder("gone", {"a.bmp"});
         W->Form->OpenPath(gone + "/a.bmp", false, false);
+        W->WaitForListings();
         QVERIFY(QDir(gone).removeRecursively());
         W->Prompter->QueueAnswer(TModalResult::Ok);
         W->Form->ReloadPicture();
@@ -353,6 +357,7 @@ private slots:
         QCOMPARE(W->Form->windowTitle(), QStringLiteral("Orvella by Kestrine"));
         QVERIFY(W->Form->LblToOpen->isVisible());
         W->Form->OpenPath(W->MakeFolder("next", {"n.bmp"}) + "/n.bmp", false, false);
+        W->WaitForListings();
         QVERIFY(W->Form->IsPictureLoaded());
     }
 };

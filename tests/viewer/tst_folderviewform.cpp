@@ -48,7 +48,7 @@ private slots:
     {
         W = std::make_unique<TFolderWindow>();
         FFolder = W->MakeFolder("f", {"c.bmp", "a.bmp", "b.bmp"});
-        FView = W->Tabs().OpenFolderOrWeb(FFolder + "/a.bmp");
+        FView = W->OpenFolder(FFolder + "/a.bmp");
         QVERIFY(FView);
     }
 
@@ -103,7 +103,7 @@ private slots:
 
     void FloatingShowsTheListAndDockingReturns()
     {
-        W->Tabs().OpenFolderOrWeb(W->MakeFolder("other", {"o.bmp"}) + '/');
+        W->OpenFolder(W->MakeFolder("other", {"o.bmp"}) + '/');
         W->Form->ThumbPageControl->setCurrentWidget(FView);
         W->Form->ScreenMode().SetVisible(TWindowPart::FolderToolBars, false);
         W->Form->move(200, 150); // floating places are on the desktop, not in the window
@@ -160,7 +160,7 @@ private slots:
         QFETCH(bool, answerYes);
         W->Settings->WriteBool("ShowCloseFolderPrompt", promptOn);
         const QString other = W->MakeFolder("other", {"o.bmp"});
-        W->Tabs().OpenFolderOrWeb(other + '/');
+        W->OpenFolder(other + '/');
         W->Tabs().Float(FView);
         QVERIFY(FView->IsFloating());
         QCOMPARE(W->Current(), FView);
