@@ -100,11 +100,7 @@ void TFolderModel::AppendSelected(const QString& name)
 
 void TFolderModel::SelectionEdited()
 {
-    // A bulk load reports its selection once, when the list is complete.
-    if (FBulkLoading)
-        FSelectionPending = true;
-    else
-        emit SelectionChanged();
+    emit SelectionChanged();
 }
 
 void TFolderModel::SelectOnly(const QString& name)
@@ -326,18 +322,15 @@ void TFolderModel::ApplySort()
 bool TFolderModel::AddPicture(const QString& name, qint64 size, const QDateTime& modified, const QDateTime& created,
                               const QString& sourceUrl, const QString& pageUrl, const QString& linkUrl)
 {
-    if (!FBulkLoading) {
-        if (const int index = IndexOfName(name); index >= 0) {
-            FEntries[size_t(index)].SourceUrl = sourceUrl;
-            emit EntryChanged(index);
-            return false;
-        }
+    if (const int index = IndexOfName(name); index >= 0) {
+        FEntries[size_t(index)].SourceUrl = sourceUrl;
+        emit EntryChanged(index);
+        return false;
     }
     if (FIsWebFolder && sourceUrl.isEmpty())
         return false;
     const int index = GetCount();
-    if (!FBulkLoading)
-        emit EntryAboutToBeAdded(index);
+    emit EntryAboutToBeAdded(index);
     PictureEntry entry;
     entry.FileName = AppendToPath(FFolder, name);
     entry.SourceUrl = sourceUrl;
@@ -351,8 +344,7 @@ bool TFolderModel::AddPicture(const QString& name, qint64 size, const QDateTime&
     FTotalBytes += size;
     if (FNameIndexValid && !FNameIndex.contains(Key(name)))
         FNameIndex.insert(Key(name), index);
-    if (!FBulkLoading)
-        emit EntryAdded(index);
+    emit EntryAdded(index);
     return true;
 }
 

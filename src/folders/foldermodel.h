@@ -46,7 +46,6 @@ public:
     /// The web address for a web folder, else the folder.
     QString GetTitlePath() const { return FIsWebFolder ? FWebUrl : FFolder; }
     qint64 TotalBytes() const { return FTotalBytes; }
-    bool BulkLoading() const { return FBulkLoading; }
 
     /// Makes this a web folder with its start address; urlFileName gives a picture's caption from
     /// its source address.
@@ -176,8 +175,6 @@ private:
     TSortKey FSortKey = TSortKey::Name;
     bool FSortAscending = true;
     int FLastSortColumn = 0;
-    bool FBulkLoading = false;
-    bool FSelectionPending = false;
     std::vector<PictureEntry> FEntries;
 
     QSet<QString> FSelectedKeys;

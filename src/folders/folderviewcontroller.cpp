@@ -163,7 +163,9 @@ void TFolderViewController::ListingArrived(TFolderModel::TListing listing, const
     const QString error = listed ? QString() : listing.ErrorText;
     FModel.TakeListing(std::move(listing), selectName);
     UpdateCommands();
-    RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+    // Only the window's current view shows its picture: a folder opened before another one must
+    // not take the viewer back when its listing arrives later.
+    RefreshSelection(TRefreshOption::ScrollIntoView);
     emit ListingLoaded(listed, error);
 }
 

@@ -286,10 +286,8 @@ void TFolderViewForm::WireModel()
     connect(FModel, &TFolderModel::EntryAdded, this, [this](int index) {
         const PictureEntry& entry = FModel->Entry(index);
         ThumbView->InsertItem(index, {entry.FileName, FHost.ShowThumbNames() ? FModel->GetCaption(FModel->Names()[index]) : QString()});
-        if (!FModel->BulkLoading()) {
-            UpdateScrollRange();
-            DrawFilmHoles(-1, true);
-        }
+        UpdateScrollRange();
+        DrawFilmHoles(-1, true);
     });
     connect(FModel, &TFolderModel::EntryRemoved, this, [this](int index) {
         ThumbView->RemoveItem(index);
@@ -439,7 +437,8 @@ void TFolderViewForm::OpenFolder(const QString& path)
 {
     setWindowTitle(QFileInfo(path).fileName());
     QString error;
-    FController->OpenFolder(path, &error);
+    // The listing runs in the background: a large folder shows its tab at once and fills in.
+    FController->OpenFolder(path, &error, TLoadMode::Background);
     setWindowTitle(IsFloating() ? GetTitlePath() : GetDisplayName());
     UpdateCommands();
 }

@@ -139,6 +139,7 @@ void TestFolderViewController::backgroundOpenShowsTheListingWhenItArrives()
         QVERIFY(Touch(FDir->filePath(name)));
     QSignalSpy loaded(FView.get(), &TFolderViewController::ListingLoaded);
     QSignalSpy progress(FModel.get(), &TFolderModel::LoadProgress);
+    FHost->SetCurrentFolderView(FView.get()); // the window makes a new view current first
     QVERIFY(FView->OpenFolder(FDir->filePath("b.jpg"), nullptr, TLoadMode::Background));
     QVERIFY(FView->IsLoading());
     QCOMPARE(FView->GetCount(), 0);
@@ -151,6 +152,16 @@ void TestFolderViewController::backgroundOpenShowsTheListingWhenItArrives()
     QCOMPARE(FHost->Log, (QStringList{"check", "show b.jpg"}));
     QCOMPARE(progress.first(), (QList<QVariant>{3, 0}));
     QCOMPARE(progress.last(), (QList<QVariant>{0, 0}));
+
+    // A view that is no longer the current one when its listing arrives keeps the viewer as it is.
+    TFolderModel otherModel;
+    TFolderViewController other(otherModel, *FHost);
+    QSignalSpy otherLoaded(&other, &TFolderViewController::ListingLoaded);
+    QVERIFY(other.OpenFolder(FDir->path() + "/", nullptr, TLoadMode::Background));
+    QVERIFY(otherLoaded.wait());
+    QCOMPARE(otherModel.GetCount(), 3);
+    QCOMPARE(FHost->Log, (QStringList{"check", "show b.jpg"}));
+    QCOMPARE(FHost->View, FView.get());
 
     // A folder gone meanwhile is reported, not shown.
     QSignalSpy failed(FView.get(), &TFolderViewController::ListingLoaded);

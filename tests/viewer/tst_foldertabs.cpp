@@ -259,6 +259,7 @@ private slots:
         const QString second = W->MakeFolder("second", {"b.png"});
         W->Form->OpenPath(first + "/", false, false);
         W->Form->OpenPath(second + "/", false, false);
+        W->WaitForListings();
         QTabBar* bar = W->Form->ThumbPageControl->tabBar();
         QCOMPARE(W->Current()->GetFolder(), second);
         QMenu* menu = W->Tabs().TabPopupMenu;
@@ -279,6 +280,7 @@ private slots:
         for (int i = 0; i < 40; ++i)
             names << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
         W->Form->OpenPath(W->MakeFolder("many", names) + "/", false, false);
+        W->WaitForListings();
         TFolderViewForm* view = W->Current();
         QVERIFY(view->ThumbScrollBar->isEnabled());
         view->ThumbScrollBar->setValue(0);
