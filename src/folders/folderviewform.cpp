@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -121,6 +122,17 @@ void TFolderViewForm::BuildLayout()
         ImageView->setColumnWidth(i, widths[i]);
     FPresentations->addWidget(LargeFilmPanel);
     FPresentations->addWidget(ImageView);
+    // "Small Icons" and "List" show the same rows, and share the details list's selection.
+    ImageIcons = new QListView(presentations);
+    ImageIcons->setObjectName(QStringLiteral("ImageIcons"));
+    ImageIcons->setModel(FListModel);
+    ImageIcons->setSelectionModel(ImageView->selectionModel());
+    ImageIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ImageIcons->setResizeMode(QListView::Adjust);
+    ImageIcons->setWrapping(true);
+    ImageIcons->setUniformItemSizes(true);
+    ImageIcons->setDragEnabled(true);
+    FPresentations->addWidget(ImageIcons);
     column->addWidget(presentations, 1);
 
     StatusBar1 = new QStatusBar(this);
@@ -255,9 +267,15 @@ void TFolderViewForm::BuildMenus()
     connect(edit->addAction(QStringLiteral("Select All [Ctrl+A]")), &QAction::triggered, FController,
             &TFolderViewController::SelectAll);
     QMenu* view = MainMenu1->addMenu(QStringLiteral("View"));
-    QAction* details = view->addAction(QStringLiteral("Details"));
-    details->setCheckable(true);
-    details->setChecked(true);
+    auto* styles = new QActionGroup(view);
+    for (const auto& [caption, style] : {std::pair{"Small Icons", TListStyle::SmallIcons}, std::pair{"List", TListStyle::List},
+                                         std::pair{"Details", TListStyle::Details}}) {
+        QAction* item = view->addAction(QLatin1String(caption));
+        item->setCheckable(true);
+        item->setChecked(style == TListStyle::Details);
+        styles->addAction(item);
+        connect(item, &QAction::triggered, this, [this, style = style] { SetListStyle(style); });
+    }
     view->addSeparator();
     AddSortItems(view->addMenu(QStringLiteral("Sort Images")));
     view->addSeparator();
@@ -533,7 +551,7 @@ void TFolderViewForm::SelectionPushed(TRefreshOptions options)
     if ((options & TRefreshOption::ScrollIntoView) && !selected.isEmpty()) {
         const int last = FModel->IndexOfName(selected.last());
         if (IsFloating())
-            ImageView->scrollTo(FListModel->index(last, 0));
+            CurrentList()->scrollTo(FListModel->index(last, 0));
         else
             ScrollIntoView(last, false);
     }
@@ -624,6 +642,22 @@ void TFolderViewForm::UpdateCommands()
                                               one >= 0 ? FModel->Entry(one).FileSize : 0));
 }
 
+QAbstractItemView* TFolderViewForm::CurrentList() const
+{
+    return FListStyle == TListStyle::Details ? static_cast<QAbstractItemView*>(ImageView) : ImageIcons;
+}
+
+void TFolderViewForm::SetListStyle(TListStyle style)
+{
+    FListStyle = style;
+    ImageIcons->setViewMode(style == TListStyle::SmallIcons ? QListView::IconMode : QListView::ListMode);
+    ImageIcons->setFlow(style == TListStyle::SmallIcons ? QListView::LeftToRight : QListView::TopToBottom);
+    ImageIcons->setIconSize(QSize(16, 16));
+    ImageIcons->setWrapping(true);
+    if (IsFloating())
+        FPresentations->setCurrentWidget(CurrentList());
+}
+
 void TFolderViewForm::UpdateSortChecks()
 {
     for (QAction* item : FSortKeyItems)
@@ -638,7 +672,7 @@ void TFolderViewForm::ApplyDockState(bool refresh)
     if (floating && !FWasFloating) {
         StatusBar1->show();
         MainMenu1->show();
-        FPresentations->setCurrentWidget(ImageView);
+        FPresentations->setCurrentWidget(CurrentList());
         setWindowTitle(GetTitlePath());
         BtnViewMode->setToolTip(QStringLiteral("Return to Filmstrip"));
         FolderControlPanel->show();
@@ -661,7 +695,7 @@ void TFolderViewForm::ApplyDockState(bool refresh)
     } else if (!FModel->Selected().isEmpty()) {
         const int last = FModel->IndexOfName(FModel->Selected().last());
         if (floating)
-            ImageView->scrollTo(FListModel->index(last, 0));
+            CurrentList()->scrollTo(FListModel->index(last, 0));
         else
             ScrollIntoView(last, false);
     }
@@ -698,7 +732,7 @@ void TFolderViewForm::SetToolBarVisible(bool visible)
 
 bool TFolderViewForm::ListHasFocus() const
 {
-    return ThumbView->hasFocus() || ImageView->hasFocus();
+    return ThumbView->hasFocus() || ImageView->hasFocus() || ImageIcons->hasFocus();
 }
 
 void TFolderViewForm::closeEvent(QCloseEvent* event)

@@ -9,7 +9,9 @@
 
 class QAction;
 class QActionGroup;
+class QAbstractItemView;
 class QLabel;
+class QListView;
 class QMenu;
 class QMenuBar;
 class QScrollBar;
@@ -82,6 +84,12 @@ public:
     QWidget* FolderControlPanel;
     QWidget* LargeFilmPanel;
     QTableView* ImageView;
+    QListView* ImageIcons;
+
+    /// The floating view's list styles ("Small Icons", "List", "Details").
+    enum class TListStyle { SmallIcons, List, Details };
+    void SetListStyle(TListStyle style);
+    TListStyle ListStyle() const { return FListStyle; }
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
@@ -116,6 +124,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QAbstractItemView* CurrentList() const;
     void BuildLayout();
     void BuildFilmPanel();
     void BuildMenus();
@@ -143,6 +152,7 @@ private:
     TFolderViewController* FController;
     TPictureListModel* FListModel;
     QStackedLayout* FPresentations;
+    TListStyle FListStyle = TListStyle::Details;
     QList<QAction*> FSortKeyItems;
     QList<QAction*> FSortDirectionItems;
     QList<QAction*> FDockedOnlyItems;   // "Advanced Folder View...", "Hide Thumbnail Filmstrip"

@@ -2,6 +2,7 @@
 #include "widgets/thumbnailstrip.h"
 
 #include <QtTest>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
@@ -121,6 +122,18 @@ private slots:
         QCOMPARE(FView->ImageView->model()->index(1, 0).data().toString(), QStringLiteral("b.bmp"));
         QCOMPARE(FView->ImageView->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(W->Current(), FView);
+
+        // "Small Icons" and "List" show the same rows with the same selection.
+        FView->SetListStyle(TFolderViewForm::TListStyle::SmallIcons);
+        QVERIFY(FView->ImageIcons->isVisible());
+        QVERIFY(!FView->ImageView->isVisible());
+        QCOMPARE(FView->ImageIcons->viewMode(), QListView::IconMode);
+        FView->ImageIcons->selectionModel()->select(FView->ImageIcons->model()->index(2, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(FView->Model().Selected(), QStringList{"c.bmp"});
+        FView->SetListStyle(TFolderViewForm::TListStyle::Details);
+        QVERIFY(FView->ImageView->isVisible());
+        QCOMPARE(FView->ImageView->selectionModel()->selectedRows().value(0).row(), 2);
 
         W->Tabs().Dock(FView);
         QVERIFY(!FView->IsFloating());
