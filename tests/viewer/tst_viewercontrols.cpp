@@ -2,6 +2,7 @@
 #include "imaging/imageio.h"
 #include "support/scriptedprompter.h"
 #include "viewer/fakefolderview.h"
+#include "viewer/folderwindow.h"
 #include "viewer/magnifier.h"
 #include "viewer/mainmenus.h"
 #include "viewer/mainowform.h"
@@ -27,16 +28,12 @@ using namespace orv;
 class TestViewerControls : public QObject {
     Q_OBJECT
 
-    QTemporaryDir FFolder;
-    std::unique_ptr<TRegistryHives> FHives;
-    std::unique_ptr<TSettingsStore> FSettings;
-    std::unique_ptr<TScriptedPrompter> FPrompter;
-    std::unique_ptr<TMainOWForm> FForm;
+    std::unique_ptr<TFolderWindow> W;
     std::unique_ptr<TFakeFolderView> FView;
 
     QAction* Find(const QString& name, bool popup) const
     {
-        QAction* item = FForm->Menus().Item(name, popup);
+        QAction* item = W->Form->Menus().Item(name, popup);
         if (!item)
             qWarning() << "no item" << name;
         return item;
@@ -45,8 +42,8 @@ class TestViewerControls : public QObject {
     // Finds an appearance item by object name in the menu bar or the popup.
     QAction* AppearanceItem(const QString& name, bool popup) const
     {
-        const QList<QAction*> all = popup ? FForm->MainPopupMenu->findChildren<QAction*>(name)
-                                          : FForm->menuBar()->findChildren<QAction*>(name);
+        const QList<QAction*> all = popup ? W->Form->MainPopupMenu->findChildren<QAction*>(name)
+                                          : W->Form->menuBar()->findChildren<QAction*>(name);
         return all.isEmpty() ? nullptr : all.first();
     }
 
@@ -54,28 +51,22 @@ class TestViewerControls : public QObject {
     {
         QImage image(QSize(2000, 1500), QImage::Format_RGB32);
         image.fill(qRgb(200, 30, 30));
-        QVERIFY(SavePicture(FFolder.filePath("big.png"), TPicture{image, {}}));
-        FView = std::make_unique<TFakeFolderView>(FFolder.path(), QStringList{"big.png"});
-        FForm->ShowPicture(FView.get(), "big.png");
-        QVERIFY(FForm->IsPictureLoaded());
+        QVERIFY(SavePicture(W->Root.filePath("big.png"), TPicture{image, {}}));
+        FView = std::make_unique<TFakeFolderView>(W->Root.path(), QStringList{"big.png"});
+        W->Form->ShowPicture(FView.get(), "big.png");
+        QVERIFY(W->Form->IsPictureLoaded());
     }
 
 private slots:
     void init()
     {
-        FHives = std::make_unique<TRegistryHives>(FFolder.filePath("config"));
-        FSettings = std::make_unique<TSettingsStore>(*FHives);
-        FPrompter = std::make_unique<TScriptedPrompter>();
-        FForm = std::make_unique<TMainOWForm>(*FSettings, *FPrompter, "/opt/orvella/OrvView4");
-        FForm->resize(800, 600);
-        FForm->show();
-        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
-        FForm->SetHoldPicture(false);
+        W = std::make_unique<TFolderWindow>();
+        QVERIFY(QTest::qWaitForWindowActive(W->Form.get()));
     }
 
     void cleanup()
     {
-        FForm.reset();
+        W.reset();
         FView.reset();
     }
 
@@ -106,25 +97,25 @@ private slots:
         chosen->trigger();
         QVERIFY(chosen->isChecked());
         QVERIFY(twin->isChecked());
-        FForm->close();
-        QCOMPARE(FSettings->ReadSetting(setting), stored);
+        W->Form->close();
+        QCOMPARE(W->Settings->ReadSetting(setting), stored);
     }
 
     void BackgroundReachesViewerAndHint()
     {
         AppearanceItem("ColorBlack", false)->trigger();
-        QCOMPARE(FForm->ImageEnView1->BackgroundColor(), QColor(Qt::black));
-        QVERIFY(FForm->LblToOpen->styleSheet().startsWith("color: white"));
+        QCOMPARE(W->Form->ImageEnView1->BackgroundColor(), QColor(Qt::black));
+        QVERIFY(W->Form->LblToOpen->styleSheet().startsWith("color: white"));
         AppearanceItem("ColorGray", true)->trigger();
-        QCOMPARE(FForm->ImageEnView1->BackgroundColor(), QColor(0x80, 0x80, 0x80));
-        QVERIFY(FForm->LblToOpen->styleSheet().startsWith("color: black"));
+        QCOMPARE(W->Form->ImageEnView1->BackgroundColor(), QColor(0x80, 0x80, 0x80));
+        QVERIFY(W->Form->LblToOpen->styleSheet().startsWith("color: black"));
     }
 
     void CustomColourDialogAnswers()
     {
         QColor offered;
         std::optional<QColor> answer = QColor(10, 20, 30);
-        FForm->SetColorChooser([&](const QColor& current) {
+        W->Form->SetColorChooser([&](const QColor& current) {
             offered = current;
             return answer;
         });
@@ -132,13 +123,13 @@ private slots:
         QAction* custom = AppearanceItem("ColorCustom Color...", true);
         custom->trigger();
         QCOMPARE(offered, QColor(Qt::white));
-        QCOMPARE(FForm->ImageEnView1->BackgroundColor(), QColor(10, 20, 30));
+        QCOMPARE(W->Form->ImageEnView1->BackgroundColor(), QColor(10, 20, 30));
         QVERIFY(AppearanceItem("ColorCustom Color...", false)->isChecked());
         // Cancelling keeps the colour and its check mark.
         answer.reset();
         AppearanceItem("ColorBlack", false)->trigger();
         custom->trigger();
-        QCOMPARE(FForm->ImageEnView1->BackgroundColor(), QColor(Qt::black));
+        QCOMPARE(W->Form->ImageEnView1->BackgroundColor(), QColor(Qt::black));
         QVERIFY(AppearanceItem("ColorBlack", true)->isChecked());
         QVERIFY(!custom->isChecked());
     }
@@ -148,11 +139,11 @@ private slots:
         QAction* item = AppearanceItem("EnableTransparency", true);
         QVERIFY(item->isChecked()); // default on
         item->trigger();
-        QVERIFY(!FForm->ImageEnView1->ShowsAlpha());
-        QVERIFY(!FForm->Magnifier().MagnifierView()->ShowsAlpha());
+        QVERIFY(!W->Form->ImageEnView1->ShowsAlpha());
+        QVERIFY(!W->Form->Magnifier().MagnifierView()->ShowsAlpha());
         QVERIFY(!AppearanceItem("EnableTransparency", false)->isChecked());
-        FForm->close();
-        QCOMPARE(FSettings->ReadSetting("AlphaChannel"), QStringLiteral("False"));
+        W->Form->close();
+        QCOMPARE(W->Settings->ReadSetting("AlphaChannel"), QStringLiteral("False"));
     }
 
     void ControlsItemsStoreInTheCurrentMode()
@@ -160,29 +151,29 @@ private slots:
         QAction* status = Find("StatusVisible", true);
         QVERIFY(status->isChecked());
         status->trigger();
-        QVERIFY(!FForm->statusBar()->isVisible());
+        QVERIFY(!W->Form->statusBar()->isVisible());
         QVERIFY(!Find("StatusVisible", false)->isChecked());
         // Hiding the menu offers "View Main Menu" in the context menu.
         QVERIFY(!Find("ViewMainMenu", true)->isVisible());
         Find("MainMenuVisible", false)->trigger();
         QVERIFY(Find("ViewMainMenu", true)->isVisible());
         Find("ViewMainMenu", true)->trigger();
-        QVERIFY(FForm->menuBar()->isVisible());
-        FForm->close();
-        QCOMPARE(FSettings->ReadSetting("StatusVisible"), QStringLiteral("False"));
-        QCOMPARE(FSettings->ReadSetting("FullScreenStatusVisible"), QStringLiteral("False"));
+        QVERIFY(W->Form->menuBar()->isVisible());
+        W->Form->close();
+        QCOMPARE(W->Settings->ReadSetting("StatusVisible"), QStringLiteral("False"));
+        QCOMPARE(W->Settings->ReadSetting("FullScreenStatusVisible"), QStringLiteral("False"));
     }
 
     void FullScreenItemsAndButtonAgree()
     {
-        FPrompter->QueueAnswer(TModalResult::Ok); // "Enable Full-Screen Mode?"
-        FForm->SBtnHide->click();
-        QVERIFY(FForm->ScreenMode().FullScreen());
+        W->Prompter->QueueAnswer(TModalResult::Ok); // "Enable Full-Screen Mode?"
+        W->Form->SBtnHide->click();
+        QVERIFY(W->Form->ScreenMode().FullScreen());
         QVERIFY(Find("FullScreen", false)->isChecked());
         QVERIFY(Find("FullScreen", true)->isChecked());
         QVERIFY(Find("ListVisible", true)->isVisible());
-        QTest::keyClick(FForm.get(), Qt::Key_Escape);
-        QVERIFY(!FForm->ScreenMode().FullScreen());
+        QTest::keyClick(W->Form.get(), Qt::Key_Escape);
+        QVERIFY(!W->Form->ScreenMode().FullScreen());
         QVERIFY(!Find("FullScreen", true)->isChecked());
         QVERIFY(!Find("ListVisible", false)->isVisible());
     }
@@ -190,57 +181,57 @@ private slots:
     void ZoomKeysAndAutoFit()
     {
         ShowLargePicture();
-        QVERIFY(FForm->Zoom().AutoFit());
-        QVERIFY(FForm->SBtnAutoFit->isChecked());
-        const double fitted = FForm->ImageEnView1->Zoom();
-        FForm->setFocus();
-        QTest::keyClick(FForm.get(), Qt::Key_Plus); // switches auto-fit off, then zooms
-        QVERIFY(!FForm->Zoom().AutoFit());
-        QVERIFY(!FForm->SBtnAutoFit->isChecked());
+        QVERIFY(W->Form->Zoom().AutoFit());
+        QVERIFY(W->Form->SBtnAutoFit->isChecked());
+        const double fitted = W->Form->ImageEnView1->Zoom();
+        W->Form->setFocus();
+        QTest::keyClick(W->Form.get(), Qt::Key_Plus); // switches auto-fit off, then zooms
+        QVERIFY(!W->Form->Zoom().AutoFit());
+        QVERIFY(!W->Form->SBtnAutoFit->isChecked());
         QVERIFY(!Find("AutoFit", true)->isChecked());
-        QCOMPARE(FForm->ImageEnView1->Zoom(), fitted + 10);
-        QTest::keyClick(FForm.get(), Qt::Key_Minus);
-        QCOMPARE(FForm->ImageEnView1->Zoom(), fitted);
+        QCOMPARE(W->Form->ImageEnView1->Zoom(), fitted + 10);
+        QTest::keyClick(W->Form.get(), Qt::Key_Minus);
+        QCOMPARE(W->Form->ImageEnView1->Zoom(), fitted);
         // Keys typed into the zoom box stay there.
-        FForm->CmbZoomPercent->setFocus();
-        QTest::keyClick(FForm->CmbZoomPercent, Qt::Key_Plus);
-        QCOMPARE(FForm->ImageEnView1->Zoom(), fitted);
-        FForm->setFocus();
-        QTest::keyClick(FForm.get(), Qt::Key_F12);
-        QVERIFY(FForm->Zoom().AutoFit());
+        W->Form->CmbZoomPercent->setFocus();
+        QTest::keyClick(W->Form->CmbZoomPercent, Qt::Key_Plus);
+        QCOMPARE(W->Form->ImageEnView1->Zoom(), fitted);
+        W->Form->setFocus();
+        QTest::keyClick(W->Form.get(), Qt::Key_F12);
+        QVERIFY(W->Form->Zoom().AutoFit());
     }
 
     void ZoomPanelSliderSnapsAndFollowsZoom()
     {
         ShowLargePicture();
-        FForm->SBtnZoomWindow->click();
-        QVERIFY(FForm->ZoomPanel->isVisible());
-        QSlider* slider = FForm->ZoomPanel->ZoomTrackBar;
+        W->Form->SBtnZoomWindow->click();
+        QVERIFY(W->Form->ZoomPanel->isVisible());
+        QSlider* slider = W->Form->ZoomPanel->ZoomTrackBar;
         QTRY_VERIFY(slider->hasFocus());
         slider->setValue(149);
-        QCOMPARE(FForm->ImageEnView1->Zoom(), 150.0);
+        QCOMPARE(W->Form->ImageEnView1->Zoom(), 150.0);
         QCOMPARE(slider->value(), 150);
-        QCOMPARE(FForm->ZoomPanel->LblZoom->text(), QStringLiteral("150.0%"));
-        QCOMPARE(FForm->CmbZoomPercent->currentText(), QStringLiteral("150%"));
+        QCOMPARE(W->Form->ZoomPanel->LblZoom->text(), QStringLiteral("150.0%"));
+        QCOMPARE(W->Form->CmbZoomPercent->currentText(), QStringLiteral("150%"));
         // Losing the focus closes the panel.
-        FForm->CmbZoomPercent->setFocus();
-        QTRY_VERIFY(!FForm->ZoomPanel->isVisible());
+        W->Form->CmbZoomPercent->setFocus();
+        QTRY_VERIFY(!W->Form->ZoomPanel->isVisible());
     }
 
     void MagnifierFollowsThePointerWhileThere()
     {
         ShowLargePicture();
-        TMagnifier& magnifier = FForm->Magnifier();
+        TMagnifier& magnifier = W->Form->Magnifier();
         TImageView* lens = magnifier.MagnifierView();
         magnifier.PointerEntered();
         magnifier.ViewerMouseMoved(QPoint(100, 100));
         QVERIFY(!lens->isVisible()); // the tool is not selected
-        FForm->SBMagnifier->click();
+        W->Form->SBMagnifier->click();
         QVERIFY(magnifier.Active());
         magnifier.ViewerMouseMoved(QPoint(120, 110));
         QVERIFY(lens->isVisible());
         QCOMPARE(lens->geometry().center(), QPoint(120, 110) + QPoint(lens->width() % 2 ? 0 : -1, lens->height() % 2 ? 0 : -1));
-        QCOMPARE(lens->Image(), MagnifierBitmap(*FForm->ImageEnView1, QPoint(120, 110), lens->viewport()->size(), 2));
+        QCOMPARE(lens->Image(), MagnifierBitmap(*W->Form->ImageEnView1, QPoint(120, 110), lens->viewport()->size(), 2));
         // Moving onto the magnifier keeps it; leaving both hides it; the count stays within 0..2.
         magnifier.PointerEntered();
         magnifier.PointerEntered();
@@ -251,17 +242,17 @@ private slots:
         magnifier.PointerLeft();
         QCOMPARE(magnifier.PresenceCount(), 0);
         QVERIFY(!lens->isVisible());
-        FForm->SBMagnifier->click();
+        W->Form->SBMagnifier->click();
         QVERIFY(!magnifier.Active());
     }
 
     void WindowPlacementComesBack()
     {
-        FForm->setGeometry(40, 50, 700, 500);
-        FForm->close();
-        FForm = std::make_unique<TMainOWForm>(*FSettings, *FPrompter, "/opt/orvella/OrvView4");
-        QCOMPARE(FForm->size(), QSize(700, 500));
-        QCOMPARE(FForm->pos(), QPoint(40, 50));
+        W->Form->setGeometry(40, 50, 700, 500);
+        W->Form->close();
+        W->Form = std::make_unique<TMainOWForm>(*W->Settings, *W->Prompter, "/opt/orvella/OrvView4");
+        QCOMPARE(W->Form->size(), QSize(700, 500));
+        QCOMPARE(W->Form->pos(), QPoint(40, 50));
     }
 
     void GifAnimationItemsAgree()
@@ -271,7 +262,7 @@ private slots:
         QCOMPARE(fromPopup->text(), QStringLiteral("Enable Gif Animatation"));
         QVERIFY(fromMenu->isChecked() && fromPopup->isChecked());
         fromPopup->trigger();
-        QVERIFY(!FForm->AnimateGif());
+        QVERIFY(!W->Form->AnimateGif());
         QVERIFY(!fromMenu->isChecked());
     }
 };
