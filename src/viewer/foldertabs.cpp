@@ -33,7 +33,7 @@ TFolderTabs::TFolderTabs(QTabWidget& tabs, TPictureState& state, TSettingsStore&
                          TRecentFolders& recent, TWindowServices services, QWidget* window)
     : QObject(window), FTabs(tabs), FState(state), FSettings(settings), FPrompter(prompter), FRecent(recent),
       FServices(std::move(services)), FWindow(window), FFilmstripHeight(settings.ReadInt("FilmstripHeight")),
-      FHideFolderTab(settings.ReadBool("HideFolderTab"))
+      FHideFolderTab(settings.ReadBool("HideFolderTab")), FShowThumbNames(settings.ReadBool("ShowThumbNames"))
 {
     connect(&FTabs, &QTabWidget::currentChanged, this, &TFolderTabs::TabActivated);
     connect(FTabs.tabBar(), &QTabBar::tabBarClicked, this, &TFolderTabs::TabActivated);
@@ -403,7 +403,7 @@ bool TFolderTabs::ConfirmCloseFolder()
 
 bool TFolderTabs::ShowThumbNames() const
 {
-    return FSettings.ReadBool("ShowThumbNames");
+    return FShowThumbNames;
 }
 
 bool TFolderTabs::FilmstripAreaVisible() const

@@ -128,6 +128,7 @@ private:
     QList<TFolderViewForm*> FFolderViews;
     int FFilmstripHeight;
     bool FHideFolderTab;
+    bool FShowThumbNames; // read once: every listed picture asks for it
     bool FSwitchingTabHiding = false;
     bool FRemovingTab = false;
     bool FShuttingDown = false;
