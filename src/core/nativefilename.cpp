@@ -146,6 +146,18 @@ bool NativeFileExists(const QString& path)
     return ::stat(EncodeFileName(path).constData(), &st) == 0;
 }
 
+bool NativeIsFolder(const QString& path)
+{
+    struct stat st;
+    return ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool NativeIsFile(const QString& path)
+{
+    struct stat st;
+    return ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool NativeFileInfo(const QString& path, TNativeFileInfo& info)
 {
     if (!StatAt(AT_FDCWD, EncodeFileName(path).constData(), info))

@@ -39,6 +39,10 @@ bool OpenFileForReading(QFile& file, const QString& path, QString* errorText = n
 
 /// Something exists at path (symbolic links followed).
 bool NativeFileExists(const QString& path);
+/// path names a folder (symbolic links followed).
+bool NativeIsFolder(const QString& path);
+/// path names a regular file (symbolic links followed).
+bool NativeIsFile(const QString& path);
 /// The details of what path names, symbolic links followed. False when nothing is there.
 bool NativeFileInfo(const QString& path, TNativeFileInfo& info);
 /// Deletes a file (not a folder).

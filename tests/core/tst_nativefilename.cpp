@@ -110,6 +110,10 @@ void TestNativeFileName::invalidNamesOnDisk()
     QVERIFY(!RawExists(folder + "/a\xff\xfe.jpg"));
     QVERIFY(RawExists(folder + "/b\x80.jpg"));
     QVERIFY(NativeFileExists(renamed));
+    QVERIFY(NativeIsFile(renamed) && !NativeIsFolder(renamed));
+    QVERIFY(::mkdir(folder + "/dir\xff", 0755) == 0);
+    QVERIFY(NativeIsFolder(DecodeFileName(folder + "/dir\xff")));
+    QVERIFY(!NativeIsFile(DecodeFileName(folder + "/dir\xff")));
 
     QVERIFY(NativeRemoveFile(renamed));
     QVERIFY(!RawExists(folder + "/b\x80.jpg"));
