@@ -35,13 +35,15 @@ enum class TNotificationPrompt { DisableAutoFit, CloseFolder, EnableFullScreen, 
 enum class TSavePrompt { SaveChanges, SaveNewImage, SaveWebImage };
 
 /// An error report of the help dialog: a caption, a message and an optional detail text. With
-/// OkCaption and CancelCaption set, it offers those two buttons instead of "OK" alone.
+/// OkCaption and CancelCaption set, it offers those two buttons instead of "OK" alone;
+/// CancelIsDefault makes Enter answer Cancel (where Ok would destroy something).
 struct TErrorReport {
     QString Title;
     QString Text;
     QString Detail;
     QString OkCaption;
     QString CancelCaption;
+    bool CancelIsDefault = false;
 };
 
 /// A plain message box with buttons; the part of the prompts that needs no dialog of our own.

@@ -67,12 +67,17 @@ QString TSettingsStore::ReadSettingString(const QString& name, const QString& de
     return ReadStoredText(name).value_or(defaultValue);
 }
 
-void TSettingsStore::WriteSetting(const QString& name, const QString& text)
+bool TSettingsStore::WriteSetting(const QString& name, const QString& text)
 {
     TRegistry registry(FHives, TRegRoot::CurrentUser);
     if (!registry.OpenKey(QLatin1String(SettingsKeyPath), true))
-        return;
-    registry.WriteString(name, text);
+        return false; // noted by the registry
+    try {
+        registry.WriteString(name, text);
+    } catch (const TRegistryError&) {
+        return false; // noted by the registry
+    }
+    return true;
 }
 
 bool TSettingsStore::ReadBool(const char* name) const

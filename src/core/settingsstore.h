@@ -25,8 +25,9 @@ public:
     double ReadSettingFloat(const QString& name, double defaultValue) const;
     /// The stored text when the value exists, even when empty; else the default.
     QString ReadSettingString(const QString& name, const QString& defaultValue) const;
-    /// Stores the text as a string value; nothing happens when the key cannot be opened.
-    void WriteSetting(const QString& name, const QString& text);
+    /// Stores the text as a string value. Never raises: false when the key cannot be opened or
+    /// the file written; the reason waits in the hives (TRegistryHives::TakeWriteFailure).
+    bool WriteSetting(const QString& name, const QString& text);
 
     /// The same readers with the default of the settings index (the name must be listed there).
     bool ReadBool(const char* name) const;

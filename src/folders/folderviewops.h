@@ -26,8 +26,10 @@ public:
     virtual void GoPrevious() = 0;
     virtual void GoFirst() = 0;
     virtual void GoLast() = 0;
-    /// Removes the picture from the list and deletes its file.
-    virtual void DeletePicture(const QString& name) = 0;
+    /// Removes the picture from the list and deletes its file: to the trash in a local folder,
+    /// for good in a web folder. False, with the reason, when the file could not be deleted; the
+    /// entry then stays.
+    virtual bool DeletePicture(const QString& name, QString* errorText) = 0;
     /// Closes the view without its own prompt.
     virtual void CloseWithoutPrompt() = 0;
 

@@ -46,6 +46,11 @@ TModalResult TDialogPrompter::ShowError(const TErrorReport& report)
         FHelpDlg.BtnCancel->setText(report.CancelCaption.isEmpty() ? QStringLiteral("Cancel") : report.CancelCaption);
         FHelpDlg.BtnCancel->setVisible(true);
     }
+    if (report.CancelIsDefault && FHelpDlg.BtnCancel->isVisibleTo(&FHelpDlg)) {
+        FHelpDlg.BtnOkay->setDefault(false);
+        FHelpDlg.BtnCancel->setDefault(true);
+        FHelpDlg.BtnCancel->setFocus(); // a focused push button would take Enter for itself
+    }
     return FHelpDlg.ShowError(report.Title, report.Text, report.Detail);
 }
 

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QFileInfo>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -169,7 +168,6 @@ void TFolderTabs::FolderViewClosed(TFolderViewOps* ops)
     if (FState.FCurrentFolderView == ops)
         FState.FCurrentFolderView = nullptr;
     const int index = int(FFolderViews.indexOf(closing));
-    const bool wasDocked = !closing->IsFloating();
     FFolderViews.removeAt(index);
     if (FShuttingDown)
         return;
@@ -177,9 +175,10 @@ void TFolderTabs::FolderViewClosed(TFolderViewOps* ops)
     if (!FState.FCurrentFolderView && !FFolderViews.isEmpty())
         FState.FCurrentFolderView = FFolderViews.value(index, FFolderViews.last())->Ops();
     if (TFolderViewForm* current = CurrentView()) {
-        // Without a tab change (the closing view floated, or the next tab was already active) the
-        // new current view must show its picture itself.
-        if (!wasDocked && FTabs.indexOf(current) >= 0)
+        // The strip shows the current view's tab, whichever tab slid into the freed place; without
+        // a tab change (the closing view floated, or the next tab was already active) the new
+        // current view must show its picture itself.
+        if (FTabs.indexOf(current) >= 0)
             FTabs.setCurrentWidget(current);
         current->ApplyDockState(true);
     } else {
@@ -329,7 +328,15 @@ void TFolderTabs::Dock(TFolderViewForm* view)
 {
     if (!view || !view->IsFloating())
         return;
-    FTabs.addTab(view, view->GetDisplayName());
+    // Back in its place among the docked views, so that tab order and view order agree.
+    int position = 0;
+    for (TFolderViewForm* other : FFolderViews) {
+        if (other == view)
+            break;
+        if (FTabs.indexOf(other) >= 0)
+            ++position;
+    }
+    FTabs.insertTab(position, view, view->GetDisplayName());
     FTabs.setCurrentWidget(view);
     view->ApplyDockState(true);
     view->SetToolBarVisible(!FServices.FolderToolBarsVisible || FServices.FolderToolBarsVisible());
@@ -389,7 +396,7 @@ void TFolderTabs::UpdateCaptionAndStatus()
 void TFolderTabs::CurrentPictureRenamed(const QString& newName)
 {
     FState.FCurrentName = newName;
-    FState.FCurrentPath = AppendToPath(QFileInfo(FState.FCurrentPath).path(), newName);
+    FState.FCurrentPath = AppendToPath(FolderOf(FState.FCurrentPath), newName);
     UpdateCaptionAndStatus();
 }
 

@@ -249,6 +249,8 @@ void THelpDlg::closeEvent(QCloseEvent* event)
 
 void THelpDlg::done(int result)
 {
+    BtnCancel->setDefault(false);
+    BtnOkay->setDefault(true);
     BtnCancel->hide();
     BtnOptional->hide();
     BtnOkay->setText(QStringLiteral("OK"));

@@ -1,5 +1,6 @@
 #include "viewer/mainowform.h"
 
+#include "core/prompter.h"
 #include "core/settingsstore.h"
 #include "folders/folderviewops.h"
 #include "core/filetypes.h"
@@ -14,6 +15,7 @@
 #include "viewer/mainmenus.h"
 #include "viewer/viewerappearance.h"
 #include "viewer/viewerkeys.h"
+#include "viewer/zoombox.h"
 #include "viewer/zoompanel.h"
 #include "widgets/controlroutines.h"
 #include "widgets/imageview.h"
@@ -107,10 +109,10 @@ void TMainOWForm::WireZoom()
 {
     FZoom = new TZoomController(*ImageEnView1, FPrompter, FSettings, this); // auto-fit on at every start
     connect(FZoom, &TZoomController::ZoomDisplayChanged, this, [this](double zoom) {
-        CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(zoom));
+        CmbZoomPercent->ShowZoom(zoom);
         ZoomPanel->ShowZoom(zoom);
     });
-    connect(CmbZoomPercent, &QComboBox::textActivated, FZoom, [this](const QString& text) {
+    connect(CmbZoomPercent, &TZoomBox::Entered, FZoom, [this](const QString& text) {
         FZoom->ZoomBoxEntered(text);
         setFocus(); // Enter hands the keyboard back to the window
     });
@@ -124,7 +126,7 @@ void TMainOWForm::WireZoom()
     const auto showAutoFit = [this](bool autoFit) { SBtnAutoFit->setChecked(autoFit); };
     connect(FZoom, &TZoomController::AutoFitChanged, this, showAutoFit);
     showAutoFit(FZoom->AutoFit());
-    CmbZoomPercent->setEditText(TZoomController::ZoomBoxText(ImageEnView1->Zoom()));
+    CmbZoomPercent->ShowZoom(ImageEnView1->Zoom());
     ZoomPanel->ShowZoom(ImageEnView1->Zoom());
 }
 
@@ -180,7 +182,8 @@ void TMainOWForm::OpenFolderDialog()
 {
     if (IsSlideShowRunning() || !CheckSaveChanges())
         return;
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open Image Folder"));
+    const QString folder = FFolderChooser ? FFolderChooser()
+                                          : QFileDialog::getExistingDirectory(this, QStringLiteral("Open Image Folder"));
     if (!folder.isEmpty())
         FFolderTabs->OpenFolderOrWeb(folder + QLatin1Char('/'));
 }
@@ -213,6 +216,7 @@ TFolderViewForm* TMainOWForm::CurrentFolderForm() const
 
 void TMainOWForm::WireCommands()
 {
+    connect(SBtnOpen, &QToolButton::clicked, this, &TMainOWForm::OpenFolderDialog);
     connect(SBtnPrevious, &QToolButton::clicked, this, &TMainOWForm::ShowPreviousPicture);
     connect(SBtnNext, &QToolButton::clicked, this, &TMainOWForm::ShowNextPicture);
     connect(SBtnPrevPage, &QToolButton::clicked, FDisplay, &TPictureDisplay::ShowPreviousPage);
@@ -220,11 +224,17 @@ void TMainOWForm::WireCommands()
 
     MainPopupMenu = new QMenu(this);
     FMenus = new TMainMenus(*menuBar(), *MainPopupMenu, *FScreenMode, *FZoom, *FAppearance,
-                            {[this] { return FAnimateGif; }, [this](bool on) { SetAnimateGif(on); },
-                             [this] { ShowPreviousPicture(); }, [this] { ShowNextPicture(); },
-                             [this] { ReloadPicture(); }, [this] { ClearViewer(); }, [this] { close(); },
-                             [this] { OpenFolderDialog(); }, [this] { FFolderTabs->CloseFolder(); },
-                             [this] { FFolderTabs->CloseAll(); }, [this] { FFolderTabs->FloatCurrent(); }},
+                            {.AnimateGif = [this] { return FAnimateGif; },
+                             .SetAnimateGif = [this](bool on) { SetAnimateGif(on); },
+                             .ShowPreviousPicture = [this] { ShowPreviousPicture(); },
+                             .ShowNextPicture = [this] { ShowNextPicture(); },
+                             .ReloadPicture = [this] { ReloadPicture(); },
+                             .ClearViewer = [this] { ClearViewer(); },
+                             .Exit = [this] { close(); },
+                             .OpenFolderDialog = [this] { OpenFolderDialog(); },
+                             .CloseFolder = [this] { FFolderTabs->CloseFolder(); },
+                             .CloseAll = [this] { FFolderTabs->CloseAll(); },
+                             .AdvancedFolderView = [this] { FFolderTabs->FloatCurrent(); }},
                             this);
     FRecent->SetMenu(FMenus->RecentMenu(), [this](const QString& entry) { OpenRecentFolder(entry); });
     UpdateFolderCommands();
@@ -239,25 +249,34 @@ void TMainOWForm::WireCommands()
 
     FKeys = new TViewerKeys(
         *this, {CmbZoomPercent, ZoomPanel},
-        {[this] { ShowPreviousPicture(); }, [this] { ShowNextPicture(); }, [this] { FDisplay->ShowPreviousPage(); },
-         [this] { FDisplay->ShowNextPage(); }, [this] { FZoom->ZoomIn(); }, [this] { FZoom->ZoomOut(); },
-         [this] { FZoom->ZoomBestFit(); }, [this] { FScreenMode->ToggleFullScreen(); },
-         [this] {
-             if (FScreenMode->FullScreen() && !IsSlideShowRunning())
-                 FScreenMode->SetFullScreen(false, false);
-         },
-         [this] { FZoom->ToggleAutoFit(); },
-         [this] {
-             if (!IsSlideShowRunning())
-                 FScreenMode->SetVisible(TWindowPart::Filmstrip, !FScreenMode->IsVisible(TWindowPart::Filmstrip));
-         },
-         [this] { ReloadPicture(); },
-         [this] { return CurrentFolderForm() && CurrentFolderForm()->ListHasFocus(); },
-         [this] { FFolderTabs->SelectPreviousFolderTab(); }, [this] { FFolderTabs->SelectNextFolderTab(); },
-         [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageBack(), true); },
-         [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageForward(), true); },
-         [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoFirst(), true); },
-         [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); }},
+        {.ShowPreviousPicture = [this] { ShowPreviousPicture(); },
+         .ShowNextPicture = [this] { ShowNextPicture(); },
+         .ShowPreviousPage = [this] { FDisplay->ShowPreviousPage(); },
+         .ShowNextPage = [this] { FDisplay->ShowNextPage(); },
+         .ZoomIn = [this] { FZoom->ZoomIn(); },
+         .ZoomOut = [this] { FZoom->ZoomOut(); },
+         .ZoomBestFit = [this] { FZoom->ZoomBestFit(); },
+         .ToggleFullScreen = [this] { FScreenMode->ToggleFullScreen(); },
+         .LeaveFullScreen =
+             [this] {
+                 if (FScreenMode->FullScreen() && !IsSlideShowRunning())
+                     FScreenMode->SetFullScreen(false, false);
+             },
+         .ToggleAutoFit = [this] { FZoom->ToggleAutoFit(); },
+         .ToggleFilmstrip =
+             [this] {
+                 if (!IsSlideShowRunning())
+                     FScreenMode->SetVisible(TWindowPart::Filmstrip, !FScreenMode->IsVisible(TWindowPart::Filmstrip));
+             },
+         .ReloadPicture = [this] { ReloadPicture(); },
+         .OpenFolderDialog = [this] { OpenFolderDialog(); },
+         .FolderListHasFocus = [this] { return CurrentFolderForm() && CurrentFolderForm()->ListHasFocus(); },
+         .SelectPreviousFolderTab = [this] { FFolderTabs->SelectPreviousFolderTab(); },
+         .SelectNextFolderTab = [this] { FFolderTabs->SelectNextFolderTab(); },
+         .PageBack = [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageBack(), true); },
+         .PageForward = [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageForward(), true); },
+         .GoFirst = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoFirst(), true); },
+         .GoLast = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); }},
         this);
 }
 
@@ -392,7 +411,19 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FMagnifier->WriteSettings();
     FSettings.WriteBool("AnimateGif", FAnimateGif);
     FSettings.WriteInt("FilmstripHeight", FFolderTabs->FilmstripHeight());
+    ReportSettingsWriteFailure();
     QMainWindow::closeEvent(event);
+}
+
+void TMainOWForm::ReportSettingsWriteFailure()
+{
+    const QString reason = FSettings.Hives().TakeWriteFailure();
+    if (reason.isEmpty())
+        return;
+    ShowMessageBox(FPrompter,
+                   QStringLiteral("The settings could not be saved in \"%1\": %2")
+                       .arg(FSettings.Hives().Folder(), reason),
+                   TMsgDlgType::Error, TMsgDlgBtn::OK);
 }
 
 TMainOWForm::~TMainOWForm()
@@ -522,6 +553,8 @@ void TMainOWForm::BuildToolBar()
         tools->addWidget(tool);
         return tool;
     };
+    SBtnOpen = button("SBtnOpen", {}, QStyle::SP_DirOpenIcon,
+                      "Open Image Folder [Ctrl+O]|Open a Folder of Images to Browse [Ctrl+O]");
     SBtnPrevious = button("SBtnPrevious", {}, QStyle::SP_ArrowLeft, "Previous Image [<-]|View Previous Image [<-]");
     SBtnNext = button("SBtnNext", {}, QStyle::SP_ArrowRight, "Next Image [->]|View Next Image [->]");
     SBtnHide = button("SBtnHide", {}, QStyle::SP_TitleBarMaxButton,
@@ -539,15 +572,7 @@ void TMainOWForm::BuildToolBar()
         repeating->setAutoRepeat(true);
         connect(repeating, &QToolButton::pressed, this, [this, repeating] { repeating->setAutoRepeat(!FState.FModified); });
     }
-    CmbZoomPercent = new QComboBox(SmallControlPanel);
-    CmbZoomPercent->setObjectName(QStringLiteral("CmbZoomPercent"));
-    CmbZoomPercent->setEditable(true);
-    CmbZoomPercent->setInsertPolicy(QComboBox::NoInsert);
-    CmbZoomPercent->addItems({"Width", "Height", "Best Fit", "1%", "10%", "25%", "33.3%", "50%", "66.6%", "75%",
-                              "100%", "110%", "125%", "150%", "200%", "300%", "500%", "1000%"});
-    CmbZoomPercent->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("1000.000%")) + 30);
-    CmbZoomPercent->setToolTip(QStringLiteral("Zoom Percentage"));
-    CmbZoomPercent->setStatusTip(QStringLiteral("Adjust the Zoom Percentage."));
+    CmbZoomPercent = new TZoomBox(SmallControlPanel);
     tools->addWidget(CmbZoomPercent);
 }
 

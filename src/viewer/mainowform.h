@@ -34,6 +34,7 @@ class TPrompter;
 class TSettingsStore;
 class TViewerAppearance;
 class TViewerKeys;
+class TZoomBox;
 class TZoomPanel;
 
 /// The main window: the viewer pane with the folder tabs below it, the tool bar and the status
@@ -87,6 +88,9 @@ public:
     TMainMenus& Menus() { return *FMenus; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
+    /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
+    /// the chooser returns the folder picked, or an empty text.
+    void SetFolderChooser(std::function<QString()> chooser) { FFolderChooser = std::move(chooser); }
 
     // Components, by their names in the design.
     QWidget* SubMainPanel;
@@ -98,6 +102,7 @@ public:
     QSplitter* Splitter2;
     QWidget* BigControlPanel;
     QWidget* SmallControlPanel;
+    QToolButton* SBtnOpen;
     QToolButton* SBtnPrevious;
     QToolButton* SBtnNext;
     QToolButton* SBtnHide;
@@ -105,7 +110,7 @@ public:
     QToolButton* SBtnZoomWindow;
     QToolButton* SBtnPrevPage;
     QToolButton* SBtnNextPage;
-    QComboBox* CmbZoomPercent;
+    TZoomBox* CmbZoomPercent;
     QToolButton* SBMagnifier;
     TZoomPanel* ZoomPanel;
     QMenu* MainPopupMenu;
@@ -121,6 +126,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Tells the user once when settings could not be written during the run or at close.
+    void ReportSettingsWriteFailure();
     void BuildLayout();
     void BuildToolBar();
     void WireZoom();
@@ -151,6 +158,7 @@ private:
     TStartUpWork* FStartUp;
     bool FSettingFilmstripHeight = false;
     std::function<std::optional<QColor>(const QColor&)> FColorChooser;
+    std::function<QString()> FFolderChooser;
     Qt::WindowStates FSavedWindowState;
     bool FAnimateGif = true;
 };

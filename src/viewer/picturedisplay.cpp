@@ -3,6 +3,7 @@
 #include "widgets/busycursor.h"
 
 #include "core/filetypes.h"
+#include "core/nativefilename.h"
 #include "core/prompter.h"
 #include "imaging/imageio.h"
 #include "folders/folderviewops.h"
@@ -10,8 +11,8 @@
 #include "widgets/imageview.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
+
+#include <new>
 
 namespace orv {
 
@@ -42,15 +43,21 @@ TPictureStatusInput TPictureDisplay::StatusInput() const
 bool TPictureDisplay::LoadIntoViewer(const QString& path, QString* error)
 {
     TPicture picture;
-    if (TImageStatus status = LoadPicture(path, 0, picture); !status) {
-        *error = status.ErrorText();
+    try {
+        if (TImageStatus status = LoadPicture(path, 0, picture); !status) {
+            *error = status.ErrorText();
+            return false;
+        }
+        DropGifAlphaUnlessTransparent(picture);
+        FPicture = std::move(picture);
+        FViewer.SetImage(FPicture.Image);
+        FState.ResetModification();
+        FFrames.LoadFrames(path, [this](int percent) { emit Progress(percent); });
+    } catch (const std::bad_alloc&) {
+        // An exception must not leave this event handler: Qt would end the program.
+        *error = QStringLiteral("There is not enough memory to open the picture.");
         return false;
     }
-    DropGifAlphaUnlessTransparent(picture);
-    FPicture = std::move(picture);
-    FViewer.SetImage(FPicture.Image);
-    FState.ResetModification();
-    FFrames.LoadFrames(path, [this](int percent) { emit Progress(percent); });
     return true;
 }
 
@@ -69,8 +76,7 @@ void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& nam
     {
         TBusyCursor busy;
         FState.FCurrentPath = AppendToPath(folderView->GetFolder(), name);
-        const QFileInfo file(FState.FCurrentPath);
-        if (!file.exists() || file.isDir())
+        if (!NativeFileExists(FState.FCurrentPath) || NativeIsFolder(FState.FCurrentPath))
             error = QStringLiteral("File \"") + FState.FCurrentPath + QStringLiteral("\" Does Not Exist");
         else
             LoadIntoViewer(FState.FCurrentPath, &error);
@@ -84,13 +90,16 @@ void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& nam
 
 void TPictureDisplay::ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error)
 {
-    if (QFileInfo(folderView->GetFolder()).isDir()) {
+    if (NativeIsFolder(folderView->GetFolder())) {
         const TModalResult answer = FPrompter.ShowError(
-            {QStringLiteral("File Error"),
-             QStringLiteral("The following error occured while attempting to open \"") + name + QStringLiteral("\":"),
-             error, QStringLiteral("Delete"), QStringLiteral("Ignore")});
+            {.Title = QStringLiteral("File Error"),
+             .Text = QStringLiteral("The following error occured while attempting to open \"") + name + QStringLiteral("\":"),
+             .Detail = error,
+             .OkCaption = QStringLiteral("Delete"),
+             .CancelCaption = QStringLiteral("Ignore"),
+             .CancelIsDefault = true});
         if (answer == TModalResult::Ok)
-            folderView->DeletePicture(name);
+            ConfirmAndDelete(folderView, name);
         ClearViewer();
         return;
     }
@@ -105,13 +114,30 @@ void TPictureDisplay::ReportLoadFailure(TFolderViewOps* folderView, const QStrin
     emit PictureChanged();
 }
 
+void TPictureDisplay::ConfirmAndDelete(TFolderViewOps* folderView, const QString& name)
+{
+    // Web-folder downloads are the program's own copies and go for good; a user's file goes to the trash.
+    const QString question = folderView->IsWebFolder()
+                                 ? QStringLiteral("Delete \"%1\" permanently?").arg(name)
+                                 : QStringLiteral("Move \"%1\" to the trash?").arg(name);
+    if (ShowMessageBox(FPrompter, question, TMsgDlgType::Confirmation, TMsgDlgBtn::Yes | TMsgDlgBtn::No)
+        != TModalResult::Yes)
+        return;
+    QString reason;
+    if (!folderView->DeletePicture(name, &reason))
+        ShowMessageBox(FPrompter, QStringLiteral("\"%1\" could not be deleted: %2").arg(name, reason),
+                       TMsgDlgType::Error, TMsgDlgBtn::OK);
+}
+
 void TPictureDisplay::ReloadPicture()
 {
+    if (FState.FCurrentName.isEmpty())
+        return; // nothing shown ("Close" or an empty folder): nothing to reload
     if (FState.FCurrentFolderView) {
         ShowPicture(FState.FCurrentFolderView, FState.FCurrentName);
         return;
     }
-    if (!QFileInfo(FState.FCurrentPath).isFile())
+    if (!NativeIsFile(FState.FCurrentPath))
         return;
     QString error;
     {

@@ -45,6 +45,8 @@ private:
     bool LoadIntoViewer(const QString& path, QString* error);
     void ShowFrame(const TPicture& frame);
     void ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error);
+    /// Asks before deleting the picture that failed to open; tells why when deleting fails.
+    void ConfirmAndDelete(TFolderViewOps* folderView, const QString& name);
     bool StepPage(int delta);
 
     TImageView& FViewer;

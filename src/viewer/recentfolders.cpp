@@ -1,12 +1,12 @@
 #include "viewer/recentfolders.h"
 
 #include "core/filetypes.h"
+#include "core/nativefilename.h"
 #include "core/prompter.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registryerror.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 
 #include <algorithm>
@@ -124,7 +124,7 @@ void TRecentFolders::RebuildRecentMenu()
 
 bool TRecentFolders::ValidateRecentFolder(const QString& entry)
 {
-    if (IsUrl(entry) || QFileInfo(entry).isDir())
+    if (IsUrl(entry) || NativeIsFolder(entry))
         return true;
     ShowMessageBox(FPrompter, QStringLiteral("Please choose a valid Folder"), TMsgDlgType::Error, TMsgDlgBtn::OK, 0);
     Remove(entry);

@@ -84,6 +84,8 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
         return modifiers != Qt::ShiftModifier && run(FCommands.ReloadPicture);
     case Qt::Key_Escape:
         return run(FCommands.LeaveFullScreen);
+    case Qt::Key_O:
+        return ctrlOnly && run(FCommands.OpenFolderDialog);
     default:
         return false;
     }

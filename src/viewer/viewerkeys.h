@@ -28,6 +28,7 @@ public:
         std::function<void()> ToggleAutoFit;
         std::function<void()> ToggleFilmstrip; // F4
         std::function<void()> ReloadPicture;
+        std::function<void()> OpenFolderDialog; // Ctrl+O
         /// A folder view's thumbnail or detail list has the focus: arrows belong to it.
         std::function<bool()> FolderListHasFocus;
         std::function<void()> SelectPreviousFolderTab;

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace orv {
 
 namespace {
@@ -179,7 +181,13 @@ int TZoomController::SnapSliderPosition(int position)
 
 QString TZoomController::ZoomBoxText(double zoom)
 {
-    return QString::number(zoom, 'g', QLocale::FloatingPointShortest) + QLatin1Char('%');
+    // Two decimals at most: the viewer's zoom is rarely a short decimal, and the box is narrow.
+    QString text = QString::number(std::round(zoom * 100) / 100, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text + QLatin1Char('%');
 }
 
 QString TZoomController::ZoomLabelText(double zoom)

@@ -193,6 +193,37 @@ private slots:
         store.WriteSetting("AnimateGif", "False");
         QCOMPARE(store.ReadBool("AnimateGif"), true);
     }
+
+    void FailedWritesReportOnceAndNeverRaise_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<int>("error");
+        // The hive's lock file is a folder (root may write anywhere, so no permission trick).
+        QTest::newRow("lock is a folder") << "lockdir" << EISDIR;
+        QTest::newRow("config is a file") << "file" << ENOTDIR;
+    }
+
+    void FailedWritesReportOnceAndNeverRaise()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(int, error);
+        const QString config = FFolder->filePath("blocked");
+        if (blocker == QLatin1String("lockdir")) {
+            QVERIFY(QDir().mkpath(config + QLatin1Char('/') + RootName(TRegRoot::CurrentUser) + ".reg.lock"));
+        } else {
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TRegistryHives hives(blocker == QLatin1String("lockdir") ? config : config + QStringLiteral("/config"));
+        TSettingsStore store(hives);
+        QVERIFY(!store.WriteSetting("AnimateGif", "False"));
+        store.WriteInt("FilmstripHeight", 120);
+        QCOMPARE(hives.TakeWriteFailure(), QString::fromLocal8Bit(std::strerror(error)));
+        QCOMPARE(hives.TakeWriteFailure(), QString()); // told once
+
+        QVERIFY(FStore->WriteSetting("AnimateGif", "False")); // a writable folder reports nothing
+        QCOMPARE(FHives->TakeWriteFailure(), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

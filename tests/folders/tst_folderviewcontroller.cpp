@@ -245,7 +245,7 @@ void TestFolderViewController::goPreviousMovesBackwards()
 void TestFolderViewController::removingTheOnlyPictureClearsTheViewer()
 {
     Open({"a.jpg"}, "a.jpg");
-    FView->DeletePicture("a.jpg");
+    QVERIFY(FView->DeletePicture("a.jpg", nullptr));
     QVERIFY(!QFile::exists(FDir->filePath("a.jpg")));
     QCOMPARE(FView->GetCount(), 0);
     QCOMPARE(FHost->Log, (QStringList{"check", "clear"}));

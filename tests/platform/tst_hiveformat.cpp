@@ -16,6 +16,9 @@ private slots:
         data.SetValue("Software\\Kestrine\\Orvella 4", "Lines", TRegValue::String("one\ntwo\r\nthree\ttab"));
         data.SetValue("Software\\Kestrine\\Orvella 4", "Unicode", TRegValue::String(QString::fromUtf8("Grüße 写真 🌄")));
         data.SetValue("Software\\Kestrine\\Orvella 4", "", TRegValue::String("default value"));
+        // A folder name whose bytes are not UTF-8 ("d\xe9j\xe0" escaped as lone surrogates).
+        const QString latin1Name = QStringLiteral("/home/d") + QChar(0xDCE9) + "j" + QChar(0xDCE0);
+        data.SetValue("Software\\Kestrine\\Orvella 4\\RecentFolders", "Item1", TRegValue::String(latin1Name));
         data.SetValue("Software\\Kestrine\\Orvella 4", "Empty", TRegValue::String(""));
         data.SetValue("Control Panel\\Desktop", "Wallpaper", TRegValue::ExpandString("%HOME%/wall.bmp"));
         data.SetValue("Control Panel\\Desktop", "Negative", TRegValue::Int(-2147483633));
@@ -28,6 +31,7 @@ private slots:
         QVERIFY(bytes.contains("[HKEY_CURRENT_USER\\Software\\Kestrine\\Orvella 4]\n\"SlideShowInterval\"=\"5000\"\n"));
         QVERIFY(bytes.contains("\"Negative\"=dword:8000000f\n"));
         QVERIFY(bytes.contains("@=\"default value\"\n"));
+        QVERIFY(bytes.contains("\"Item1\"=hex(1):"));
 
         QString reason;
         const std::optional<THiveData> parsed = THiveFormat::Parse(bytes, TRegRoot::CurrentUser, &reason);

@@ -20,16 +20,21 @@ public:
     QString GetSourceAddress(const QString& name) const override { return AppendToPath(Folder, name); }
     QString GetTitlePath() const override { return Folder; }
     int GetSelectedCount() const override { return Selected; }
-    bool IsWebFolder() const override { return false; }
+    bool IsWebFolder() const override { return Web; }
     void GoNext() override {}
     void GoPrevious() override {}
     void GoFirst() override {}
     void GoLast() override {}
-    void DeletePicture(const QString& name) override
+    bool DeletePicture(const QString& name, QString* errorText) override
     {
+        if (!DeleteError.isEmpty()) {
+            *errorText = DeleteError;
+            return false;
+        }
         Names.removeAll(name);
         QFile::remove(AppendToPath(Folder, name));
         Deleted << name;
+        return true;
     }
     void CloseWithoutPrompt() override { Closed = true; }
 
@@ -37,6 +42,8 @@ public:
     QStringList Names;
     int Selected = 1;
     QStringList Deleted;
+    QString DeleteError; ///< when set, deleting fails with this reason
+    bool Web = false;
     bool Closed = false;
 };
 

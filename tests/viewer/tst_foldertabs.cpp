@@ -1,3 +1,5 @@
+#include "core/nativefilename.h"
+#include "support/testfiles.h"
 #include "viewer/folderwindow.h"
 #include "viewer/mainmenus.h"
 #include "viewer/recentfolders.h"
@@ -15,6 +17,9 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+
+#include <cstdio>
 
 using namespace orv;
 
@@ -178,6 +183,72 @@ private slots:
         W->Tabs().CloseFolder();
         QCOMPARE(W->Current(), views[1]); // next in opening order, though not in the tabs
         QCOMPARE(W->Form->windowTitle(), "Orvella - " + views[1]->GetFolder() + "/b.bmp");
+    }
+
+    void ADockedViewReturnsToItsPlaceAndCloseFolderClosesWhatIsShown()
+    {
+        QList<TFolderViewForm*> views;
+        for (const char* name : {"a", "b", "c"})
+            views << W->OpenFolder(W->MakeFolder(name, {QString(name) + ".bmp"}) + '/');
+        QTest::mouseClick(views[0]->BtnViewMode, Qt::LeftButton); // float
+        QVERIFY(views[0]->IsFloating());
+        QTest::mouseClick(views[0]->BtnViewMode, Qt::LeftButton); // and dock again
+        QVERIFY(!views[0]->IsFloating());
+        for (int i = 0; i < views.size(); ++i)
+            QCOMPARE(TabControl().widget(i), views[i]);
+        QCOMPARE(W->Current(), views[0]);
+
+        W->Form->Menus().Item("CloseFolder")->trigger();
+        QCOMPARE(W->Current(), views[1]);
+        QCOMPARE(TabControl().currentWidget(), views[1]);
+        QCOMPARE(W->Form->windowTitle(), "Orvella - " + views[1]->GetFolder() + "/b.bmp");
+        TabControl().setCurrentWidget(views[2]);
+        W->Form->Menus().Item("CloseFolder")->trigger();
+        QCOMPARE(W->Current(), views[1]);
+        QCOMPARE(TabControl().currentWidget(), views[1]);
+    }
+
+    void NamesThatAreNotUtf8OpenReloadAndAreRemembered()
+    {
+        // A folder "dir\xff" holding "a\xfe.bmp": valid names on Linux that Qt's file classes mangle.
+        const QByteArray root = QFile::encodeName(W->Root.path());
+        QVERIFY(::rename(QFile::encodeName(W->MakeFolder("plain", {"a.bmp", "b.bmp"})).constData(),
+                         (root + "/dir\xff").constData()) == 0);
+        QVERIFY(::rename((root + "/dir\xff/a.bmp").constData(), (root + "/dir\xff/a\xfe.bmp").constData()) == 0);
+        const QString folder = DecodeFileName(root + "/dir\xff");
+        const QString picture = folder + '/' + DecodeFileName("a\xfe.bmp");
+
+        W->Form->OpenPath(picture, false, false);
+        W->WaitForListings();
+        QVERIFY(W->Form->IsPictureLoaded());
+        QCOMPARE(W->Form->windowTitle(), "Orvella - " + picture);
+        W->Form->setFocus();
+        QTest::keyClick(W->Form.get(), Qt::Key_F5);
+        QVERIFY(W->Form->IsPictureLoaded());
+        QVERIFY(W->Prompter->Questions().isEmpty()); // no "File Error", no vanished folder
+
+        // The recent list keeps the folder's exact bytes through the settings file.
+        W->Form->close();
+        TRecentFolders recent(*W->Hives, *W->Prompter);
+        recent.Read();
+        QVERIFY(!recent.Items().isEmpty());
+        QCOMPARE(EncodeFileName(recent.Items().first()), root + "/dir\xff");
+        QVERIFY(recent.ValidateRecentFolder(recent.Items().first()));
+        W.reset();
+        RemoveTreeByBytes(root + "/dir\xff");
+    }
+
+    void ReloadAfterCloseDoesNothing()
+    {
+        W->Form->OpenPath(W->MakeFolder("f", {"a.bmp"}) + "/a.bmp", false, false);
+        W->WaitForListings();
+        QVERIFY(W->Form->IsPictureLoaded());
+        W->Form->Menus().Item("Close")->trigger();
+        QVERIFY(!W->Form->IsPictureLoaded());
+        W->Form->setFocus();
+        QTest::keyClick(W->Form.get(), Qt::Key_F5);
+        QVERIFY(W->Prompter->Questions().isEmpty());
+        QVERIFY(!W->Form->IsPictureLoaded());
     }
 
     void HideFolderTabShowsTheStripOnlyForTwoTabs()

@@ -1,3 +1,4 @@
+#include "core/nativefilename.h"
 #include "core/settingsstore.h"
 #include "imaging/imageio.h"
 #include "support/scriptedprompter.h"
@@ -9,6 +10,8 @@
 #include <QtTest>
 #include <QLabel>
 #include <QLineEdit>
+#include <cstdio>
+#include <cstring>
 
 using namespace orv;
 
@@ -124,22 +127,67 @@ private slots:
         QCOMPARE(FForm->windowTitle(), "Orvella - " + FFolder.path());
     }
 
-    void MissingFileOffersDelete()
+    void MissingFileOffersDeleteAfterAConfirmation_data()
     {
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<int>("confirm");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("deleted");
+        const QString toTrash = "Move \"gone.bmp\" to the trash?";
+        QTest::newRow("to the trash") << false << int(TModalResult::Yes) << "" << toTrash << true;
+        QTest::newRow("changed mind") << false << int(TModalResult::No) << "" << toTrash << false;
+        QTest::newRow("web download") << true << int(TModalResult::Yes) << "" << "Delete \"gone.bmp\" permanently?" << true;
+        QTest::newRow("cannot delete") << false << int(TModalResult::Yes) << "Read-only file system" << toTrash << false;
+    }
+
+    void MissingFileOffersDeleteAfterAConfirmation()
+    {
+        QFETCH(bool, web);
+        QFETCH(int, confirm);
+        QFETCH(QString, failure);
+        QFETCH(QString, question);
+        QFETCH(bool, deleted);
         MakePicture("keep.bmp", QSize(10, 10));
         TFakeFolderView folder(FFolder.path(), {"gone.bmp", "keep.bmp"});
+        folder.Web = web;
+        folder.DeleteError = failure;
         FPrompter->QueueAnswer(TModalResult::Ok); // "Delete"
+        FPrompter->QueueAnswer(TModalResult(confirm));
+        if (!failure.isEmpty())
+            FPrompter->QueueAnswer(TModalResult::Ok);
         FForm->ShowPicture(&folder, "gone.bmp");
-        QCOMPARE(FPrompter->Questions().size(), 1);
+        QCOMPARE(FPrompter->Questions().size(), failure.isEmpty() ? 2 : 3);
         const TErrorReport report = FPrompter->Questions()[0].Error;
         QCOMPARE(report.Title, QStringLiteral("File Error"));
         QCOMPARE(report.Text, QStringLiteral("The following error occured while attempting to open \"gone.bmp\":"));
         QCOMPARE(report.Detail, "File \"" + FFolder.filePath("gone.bmp") + "\" Does Not Exist");
         QCOMPARE(report.OkCaption, QStringLiteral("Delete"));
         QCOMPARE(report.CancelCaption, QStringLiteral("Ignore"));
-        QCOMPARE(folder.Deleted, QStringList({"gone.bmp"}));
+        QVERIFY(report.CancelIsDefault); // Enter keeps the file
+        QCOMPARE(FPrompter->Questions()[1].Message, question);
+        QCOMPARE(FPrompter->Questions()[1].DialogType, TMsgDlgType::Confirmation);
+        if (!failure.isEmpty())
+            QCOMPARE(FPrompter->Questions()[2].Message, "\"gone.bmp\" could not be deleted: " + failure);
+        QCOMPARE(folder.Deleted, deleted ? QStringList({"gone.bmp"}) : QStringList());
         QVERIFY(!FForm->IsPictureLoaded());
         QVERIFY(FForm->LblToOpen->isVisible());
+    }
+
+    void PictureNamedInBytesThatAreNotUtf8Opens()
+    {
+        const QByteArray raw = QFile::encodeName(FFolder.path()) + "/a\xff.bmp";
+        QVERIFY(::rename(QFile::encodeName(MakePicture("plain.bmp", QSize(12, 9))).constData(), raw.constData()) == 0);
+        const QString name = DecodeFileName("a\xff.bmp");
+        TFakeFolderView folder(FFolder.path(), {name});
+        FForm->ShowPicture(&folder, name);
+        QVERIFY(FPrompter->Questions().isEmpty());
+        QVERIFY(FForm->IsPictureLoaded());
+        QCOMPARE(FForm->ImageEnView1->Image().size(), QSize(12, 9));
+        FForm->ReloadPicture();
+        QVERIFY(FPrompter->Questions().isEmpty());
+        QVERIFY(FForm->IsPictureLoaded());
+        QVERIFY(std::remove(raw.constData()) == 0);
     }
 
     void UnreadableFileIsKeptOnIgnore()
@@ -180,6 +228,23 @@ private slots:
         QTRY_COMPARE(FForm->StatusPanel0->text(), QStringLiteral("(x:39,y:29)"));
         QTest::mouseMove(FForm->ImageEnView1->viewport(), QPoint(2, 2)); // the background beside it
         QTRY_COMPARE(FForm->StatusPanel0->text(), QString());
+    }
+
+    void ClosingWithUnwritableSettingsTellsOnceAndCloses()
+    {
+        // A folder where the hive's lock file goes: no write can succeed, not even as root.
+        QFile::remove(FHives->Folder() + "/HKEY_CURRENT_USER.reg.lock");
+        QVERIFY(QDir().mkpath(FHives->Folder() + "/HKEY_CURRENT_USER.reg.lock"));
+        FPrompter->QueueAnswer(TModalResult::Ok);
+        QVERIFY(FForm->close());
+        QVERIFY(!FForm->isVisible());
+        QCOMPARE(FPrompter->Questions().size(), 1);
+        const TScriptedPrompter::TQuestion& told = FPrompter->Questions()[0];
+        QCOMPARE(told.DialogType, TMsgDlgType::Error);
+        QVERIFY2(told.Message.startsWith("The settings could not be saved in \"" + FHives->Folder() + "\": "),
+                 qPrintable(told.Message));
+        QVERIFY(told.Message.endsWith(QString::fromLocal8Bit(std::strerror(EISDIR))));
+        QVERIFY(QDir(FHives->Folder() + "/HKEY_CURRENT_USER.reg.lock").removeRecursively());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/settingsstore.h"
+#include "viewer/dialogprompter.h"
 #include "viewer/helpdlg.h"
 #include "viewer/notificationdlg.h"
 
@@ -147,6 +148,33 @@ private slots:
         });
         QCOMPARE(dialog.ShowError("File Error", "Cannot open x.jpg", ""), TModalResult::Cancel);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("File Error"));
+    }
+
+    void EnterOnADestructiveErrorFormKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("cancelIsDefault");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Delete / Ignore: Enter ignores") << true << int(TModalResult::Cancel);
+        QTest::newRow("Close Folder / Ignore: Enter takes the first") << false << int(TModalResult::Ok);
+    }
+
+    void EnterOnADestructiveErrorFormKeepsTheFile()
+    {
+        QFETCH(bool, cancelIsDefault);
+        QFETCH(int, answer);
+        THelpDlg dialog;
+        TNotificationDlg notification(*FSettings);
+        TDialogPrompter prompter(dialog, notification);
+        for (int round = 0; round < 2; ++round) { // the second use must not keep the first one's default
+            WhenShown(dialog, [&] {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Return);
+            });
+            const TModalResult result = prompter.ShowError({.Title = "File Error", .Text = "Cannot open x.jpg",
+                                                             .Detail = "Unknown error", .OkCaption = "Delete",
+                                                             .CancelCaption = "Ignore",
+                                                             .CancelIsDefault = cancelIsDefault && round == 0});
+            QCOMPARE(int(result), round == 0 ? answer : int(TModalResult::Ok));
+        }
     }
 
     void TwoButtonPromptsSitAroundTheMiddle()

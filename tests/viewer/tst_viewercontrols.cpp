@@ -7,6 +7,7 @@
 #include "viewer/mainmenus.h"
 #include "viewer/mainowform.h"
 #include "viewer/viewerappearance.h"
+#include "viewer/zoombox.h"
 #include "viewer/zoompanel.h"
 #include "widgets/imageview.h"
 #include "widgets/magnifierbitmap.h"
@@ -14,6 +15,8 @@
 #include <QtTest>
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -199,6 +202,67 @@ private slots:
         W->Form->setFocus();
         QTest::keyClick(W->Form.get(), Qt::Key_F12);
         QVERIFY(W->Form->Zoom().AutoFit());
+    }
+
+    void ZoomBoxTakesTypedTextOnEnter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("free percent") << "33.33%" << 33.33 << "33.33%";
+        QTest::newRow("free number") << "12.5" << 12.5 << "12.5%";
+        QTest::newRow("listed") << "200%" << 200.0 << "200%";
+        QTest::newRow("no zoom") << "abc" << 0.0 << "";
+    }
+
+    void ZoomBoxTakesTypedTextOnEnter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, zoom);
+        QFETCH(QString, shown);
+        ShowLargePicture();
+        W->Form->Zoom().ToggleAutoFit();
+        const double before = W->Form->ImageEnView1->Zoom();
+        QLineEdit* edit = W->Form->CmbZoomPercent->lineEdit();
+        W->Form->CmbZoomPercent->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(W->Form->ImageEnView1->Zoom(), zoom > 0 ? zoom : before);
+        QCOMPARE(W->Form->CmbZoomPercent->currentText(), zoom > 0 ? shown : TZoomController::ZoomBoxText(before));
+        QVERIFY(!W->Form->CmbZoomPercent->hasFocus()); // Enter hands the keys back to the window
+    }
+
+    void ZoomBoxShowsAtMostTwoDecimals()
+    {
+        ShowLargePicture(); // auto-fitted: 2000 pixels into a narrower viewer is no short decimal
+        const double fitted = W->Form->ImageEnView1->Zoom();
+        QCOMPARE(W->Form->CmbZoomPercent->currentText(), QString::number(fitted, 'f', 2).remove(QRegularExpression("\\.?0+$")) + "%");
+        QCOMPARE(TZoomController::ZoomBoxText(49.0196078), QStringLiteral("49.02%"));
+        QCOMPARE(TZoomController::ZoomBoxText(1000), QStringLiteral("1000%"));
+        const QFontMetrics metrics(W->Form->CmbZoomPercent->font());
+        QVERIFY(W->Form->CmbZoomPercent->lineEdit()->width() >= metrics.horizontalAdvance("1000%"));
+    }
+
+    void CtrlOAndTheOpenButtonOpenAFolder()
+    {
+        const QString folder = W->MakeFolder("chosen", {"a.bmp"});
+        int asked = 0;
+        W->Form->SetFolderChooser([&] {
+            ++asked;
+            return folder;
+        });
+        W->Form->setFocus();
+        QTest::keyClick(W->Form.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(asked, 1);
+        W->WaitForListings();
+        QCOMPARE(W->Tabs().FolderViews().size(), 1);
+        QCOMPARE(W->Form->windowTitle(), "Orvella - " + folder + "/a.bmp");
+        QCOMPARE(W->Form->SBtnOpen->toolTip(), QStringLiteral("Open Image Folder [Ctrl+O]"));
+        QTest::mouseClick(W->Form->SBtnOpen, Qt::LeftButton);
+        QCOMPARE(asked, 2);
+        QTest::keyClick(W->Form.get(), Qt::Key_O); // O alone is no command
+        QCOMPARE(asked, 2);
     }
 
     void ZoomPanelSliderSnapsAndFollowsZoom()

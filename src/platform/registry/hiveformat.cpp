@@ -16,9 +16,20 @@ QString Quoted(const QString& text)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
-bool HasControlCharacters(const QString& text)
+// Line breaks cannot stand inside a quoted string of this format, and a lone surrogate (a file
+// name byte that is not UTF-8) would not survive the file's UTF-8; hex(1) is the same kind.
+bool NeedsHexForm(const QString& text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; });
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x20)
+            return true;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 QByteArray Utf16Bytes(const QString& text)
@@ -49,8 +60,7 @@ QString DataText(const TRegValue& value)
 {
     switch (value.Type) {
     case TRegDataType::rdString:
-        // Line breaks cannot stand inside a quoted string of this format; hex(1) is the same kind.
-        return HasControlCharacters(value.Text) ? QLatin1String("hex(1):") + HexList(Utf16Bytes(value.Text))
+        return NeedsHexForm(value.Text) ? QLatin1String("hex(1):") + HexList(Utf16Bytes(value.Text))
                                                 : Quoted(value.Text);
     case TRegDataType::rdExpandString:
         return QLatin1String("hex(2):") + HexList(Utf16Bytes(value.Text));

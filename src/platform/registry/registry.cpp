@@ -28,6 +28,8 @@ bool TRegistry::OpenKey(const QString& path, bool canCreate)
                 return true;
             },
             &FLastError);
+        if (!exists)
+            FHives.NoteWriteFailure(FLastError);
     }
     if (!exists)
         return false;
@@ -114,8 +116,10 @@ void TRegistry::WriteValue(const QString& name, const TRegValue& value)
             return true;
         },
         &FLastError);
-    if (!written)
+    if (!written) {
+        FHives.NoteWriteFailure(FLastError);
         throw TRegistryError(FLastError);
+    }
 }
 
 bool TRegistry::DeleteValue(const QString& name)

@@ -15,8 +15,15 @@ public:
     const QString& Folder() const { return FFolder; }
     THiveFile& Hive(TRegRoot root) { return root == TRegRoot::CurrentUser ? FCurrentUser : FClassesRoot; }
 
+    /// Remembers why a write failed; the first reason since the last TakeWriteFailure is kept, so
+    /// that a run of failing writes is reported to the user once.
+    void NoteWriteFailure(const QString& reason);
+    /// The reason noted since the last call (empty when every write succeeded), and forgets it.
+    QString TakeWriteFailure();
+
 private:
     QString FFolder;
+    QString FWriteFailure;
     THiveFile FCurrentUser;
     THiveFile FClassesRoot;
 };

@@ -1,0 +1,43 @@
+#include "viewer/zoombox.h"
+
+#include "viewer/zoomcontroller.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace orv {
+
+TZoomBox::TZoomBox(QWidget* parent) : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("CmbZoomPercent"));
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    addItems({"Width", "Height", "Best Fit", "1%", "10%", "25%", "33.3%", "50%", "66.6%", "75%", "100%", "110%",
+              "125%", "150%", "200%", "300%", "500%", "1000%"});
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("1000.00%")) + 30);
+    setToolTip(QStringLiteral("Zoom Percentage"));
+    setStatusTip(QStringLiteral("Adjust the Zoom Percentage."));
+    // QComboBox reports Enter only for listed texts; the line edit's Enter is taken here instead,
+    // so the drop-down's choice and Enter each arrive once.
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::textActivated, this, &TZoomBox::Entered);
+}
+
+void TZoomBox::ShowZoom(double zoom)
+{
+    setEditText(TZoomController::ZoomBoxText(zoom));
+}
+
+bool TZoomBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit Entered(lineEdit()->text());
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+} // namespace orv
