@@ -6,6 +6,9 @@
 #include <QtTest>
 #include <QBuffer>
 #include <QtEndian>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
 
 using namespace orv;
 
@@ -65,6 +68,46 @@ TPicture WithCompression(const QImage& image, TTiffCompression compression)
     TPicture picture{image, {}};
     picture.Params.TiffCompression = compression;
     return picture;
+}
+
+// Raw fax data as fax programs store it: a page coded by libtiff itself into one strip of a TIFF,
+// and that strip's bytes alone.
+QByteArray RawFaxData(const QString& folder, const QImage& page, uint32_t group3Options, uint16_t fillOrder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/coded.tif"));
+    TIFF* out = TIFFOpen(path.constData(), "w");
+    if (!out)
+        return {};
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISWHITE));
+    TIFFSetField(out, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_CCITTFAX3));
+    TIFFSetField(out, TIFFTAG_GROUP3OPTIONS, group3Options);
+    TIFFSetField(out, TIFFTAG_FILLORDER, fillOrder);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, uint32_t(page.height()));
+    for (int y = 0; y < page.height(); ++y) {
+        QByteArray row((page.width() + 7) / 8, '\0');
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8))); // a set bit is black
+        TIFFWriteScanline(out, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(out);
+    TIFF* in = TIFFOpen(path.constData(), "r");
+    if (!in)
+        return {};
+    QByteArray strip(qsizetype(TIFFRawStripSize(in, 0)), '\0');
+    const tmsize_t read = TIFFReadRawStrip(in, 0, strip.data(), strip.size());
+    TIFFClose(in);
+    return read == strip.size() ? strip : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -143,6 +186,52 @@ private slots:
                 white = white || pixels.pixel(x, y) == qRgb(255, 255, 255);
             }
         QVERIFY(black && white);
+    }
+
+    void RawFaxDataIsReadAsAFaxPage_data()
+    {
+        QTest::addColumn<uint>("group3Options");
+        QTest::addColumn<int>("fillOrder");
+        QTest::newRow("one-dimensional, low bit first") << uint(0) << int(FILLORDER_LSB2MSB);
+        QTest::newRow("one-dimensional, high bit first") << uint(0) << int(FILLORDER_MSB2LSB);
+        QTest::newRow("two-dimensional, low bit first") << uint(GROUP3OPT_2DENCODING) << int(FILLORDER_LSB2MSB);
+        QTest::newRow("two-dimensional, high bit first") << uint(GROUP3OPT_2DENCODING) << int(FILLORDER_MSB2LSB);
+    }
+
+    void RawFaxDataIsReadAsAFaxPage()
+    {
+        QFETCH(uint, group3Options);
+        QFETCH(int, fillOrder);
+        QTemporaryDir folder;
+        const QImage page = BilevelPicture(QSize(1728, 37));
+        const QByteArray raw = RawFaxData(folder.path(), page, group3Options, uint16_t(fillOrder));
+        QVERIFY(!raw.isEmpty());
+        QVERIFY(!TTiffCodec().Sniff(raw));
+        const QString path = folder.filePath(QStringLiteral("received.fax"));
+        QVERIFY(WriteFile(path, raw));
+
+        TIOParams header;
+        const TImageStatus headerStatus = ReadPictureHeader(path, header);
+        QVERIFY2(headerStatus, qPrintable(headerStatus.ErrorText()));
+        QCOMPARE(QSize(header.Width, header.Height), page.size());
+        TPicture loaded;
+        const TImageStatus status = LoadPicture(path, 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(Argb(loaded.Image), Argb(page));
+        QCOMPARE(loaded.Params.Format, QStringLiteral("TIFF"));
+        QCOMPARE(loaded.Params.BitsPerPixel, 1);
+    }
+
+    void DataThatIsNeitherTiffNorFaxIsRefused()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("notes.fax"));
+        QVERIFY(WriteFile(path, QByteArray("Call me back about the fax machine, it prints nothing.\n").repeated(40)));
+        TPicture loaded;
+        const TImageStatus status = LoadPicture(path, 0, loaded);
+        QVERIFY(!status);
+        QVERIFY(!status.ErrorText().isEmpty());
+        QVERIFY(loaded.Image.isNull());
     }
 
     void EveryFrameBecomesAPage()

@@ -1,5 +1,7 @@
 #include "imaging/codecs/tiffcodec.h"
 
+#include "imaging/codecs/bytereader.h"
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/frameloop.h"
 #include "imaging/imagelimits.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace orv {
@@ -68,12 +71,20 @@ void UnmapProc(thandle_t, void*, toff_t) {}
 // The name libtiff puts in front of some of its messages.
 constexpr char StreamName[] = "picture";
 
+// What libtiff said while a file was open: its first error, and how many errors and warnings.
+struct TTiffMessages {
+    QString FirstError;
+    int Errors = 0;
+    int Warnings = 0;
+};
+
 int KeepFirstError(TIFF*, void* userData, const char*, const char* format, va_list args)
 {
-    auto& error = *static_cast<QString*>(userData);
-    if (error.isEmpty()) {
+    auto& messages = *static_cast<TTiffMessages*>(userData);
+    if (messages.Errors++ == 0) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
+        QString& error = messages.FirstError;
         error = QString::fromLocal8Bit(text);
         if (error.startsWith(QLatin1String(StreamName) + QLatin1String(": ")))
             error.remove(0, qsizetype(sizeof StreamName) + 1);
@@ -81,8 +92,9 @@ int KeepFirstError(TIFF*, void* userData, const char*, const char* format, va_li
     return 1;
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
+int CountWarning(TIFF*, void* userData, const char*, const char*, va_list)
 {
+    ++static_cast<TTiffMessages*>(userData)->Warnings;
     return 1;
 }
 
@@ -92,8 +104,8 @@ public:
     TTiffFile(QIODevice& device, const char* mode) : FStream{&device, device.pos()}
     {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &FError);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &FMessages);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, &FMessages);
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(MaxPicturePixels) * 4);
         FTiff = TIFFClientOpenExt(StreamName, mode, &FStream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                   MapProc, UnmapProc, options);
@@ -110,16 +122,19 @@ public:
     TIFF* Tiff() const { return FTiff; }
     explicit operator bool() const { return FTiff != nullptr; }
 
+    /// Errors and warnings so far.
+    int MessageCount() const { return FMessages.Errors + FMessages.Warnings; }
+
     /// A failure naming what libtiff said, or the fallback when it said nothing.
     TImageStatus Failure(const char* action, const QString& fallback) const
     {
-        const QString reason = FError.isEmpty() ? fallback : FError;
+        const QString reason = FMessages.FirstError.isEmpty() ? fallback : FMessages.FirstError;
         return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be %1: %2").arg(QLatin1String(action), reason));
     }
 
 private:
     TTiffStream FStream;
-    QString FError;
+    TTiffMessages FMessages;
     TIFF* FTiff = nullptr;
 };
 
@@ -421,6 +436,141 @@ TImageStatus WritePage(const TTiffFile& file, const TPicture& picture, const QSt
     return TImageStatus::Ok();
 }
 
+// Raw Group 3 fax data, as fax programs store ".fax" files: no TIFF header, rows of 1728 pixels.
+// libtiff decodes it once it is wrapped as the one strip of a fax TIFF in memory; which coding
+// and bit order the data uses is found by decoding it each way.
+constexpr uint32_t FaxWidth = 1728;
+
+struct TFaxCoding {
+    uint16_t Compression = COMPRESSION_CCITTFAX3;
+    uint32_t Group3Options = 0;
+    uint16_t FillOrder = FILLORDER_LSB2MSB;
+};
+
+// One-dimensional coding first, as fax programs write by default, each bit order; then the
+// two-dimensional coding and Modified Huffman without end-of-line codes.
+constexpr TFaxCoding FaxCodings[] = {
+    {COMPRESSION_CCITTFAX3, 0, FILLORDER_LSB2MSB},
+    {COMPRESSION_CCITTFAX3, 0, FILLORDER_MSB2LSB},
+    {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, FILLORDER_LSB2MSB},
+    {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, FILLORDER_MSB2LSB},
+    {COMPRESSION_CCITTRLE, 0, FILLORDER_LSB2MSB},
+    {COMPRESSION_CCITTRLE, 0, FILLORDER_MSB2LSB},
+};
+
+// The rows of fax data decoded one way: Rows holds them packed, a set bit black.
+struct TFaxDecode {
+    QByteArray Rows;
+    int RowCount = 0;
+    int DamagedRows = 0;
+};
+
+// The raw data as the one strip of a fax TIFF, the strip as tall as the data could reach.
+QByteArray WrapRawFax(const QByteArray& data, const TFaxCoding& coding, uint32_t rows)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    const TTiffFile file(buffer, "w");
+    if (!file)
+        return {};
+    TIFF* tif = file.Tiff();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, FaxWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISWHITE));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, coding.Compression);
+    if (coding.Compression == COMPRESSION_CCITTFAX3)
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, coding.Group3Options);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, coding.FillOrder);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+    QByteArray strip = data;
+    if (TIFFWriteRawStrip(tif, 0, strip.data(), strip.size()) < 0 || !TIFFWriteDirectory(tif))
+        return {};
+    return bytes;
+}
+
+// Decodes rows until the data ends. A row that draws a complaint from the decoder (a bad code,
+// a wrong length) counts as damaged; damaged rows at the end are the end-of-page codes.
+TFaxDecode DecodeRawFax(const QByteArray& data, const TFaxCoding& coding)
+{
+    TFaxDecode decode;
+    // Every coded row takes at least one byte.
+    const uint32_t maxRows = uint32_t(std::min<qint64>(data.size(), MaxPictureSide));
+    QByteArray wrapped = WrapRawFax(data, coding, maxRows);
+    if (wrapped.isEmpty())
+        return decode;
+    QBuffer buffer(&wrapped);
+    buffer.open(QIODevice::ReadOnly);
+    const TTiffFile file(buffer, "r");
+    if (!file)
+        return decode;
+    const qsizetype rowBytes = FaxWidth / 8;
+    QByteArray row(rowBytes, '\0');
+    int cleanRows = 0, damagedBeforeEnd = 0;
+    for (uint32_t y = 0; y < maxRows; ++y) {
+        const int complaints = file.MessageCount();
+        if (TIFFReadScanline(file.Tiff(), row.data(), y, 0) < 0)
+            break;
+        decode.Rows += row;
+        ++decode.RowCount;
+        if (file.MessageCount() != complaints) {
+            ++decode.DamagedRows;
+        } else {
+            cleanRows = decode.RowCount;
+            damagedBeforeEnd = decode.DamagedRows;
+        }
+    }
+    decode.RowCount = cleanRows;
+    decode.DamagedRows = damagedBeforeEnd;
+    decode.Rows.truncate(qsizetype(cleanRows) * rowBytes);
+    return decode;
+}
+
+// The picture of raw fax data, decoded the way that leaves the fewest damaged rows; refused when
+// no way gives a page with at most one damaged row in ten.
+TImageStatus ReadRawFax(const QByteArray& data, QImage* image, TIOParams& params)
+{
+    TFaxDecode best;
+    const TFaxCoding* bestCoding = nullptr;
+    for (const TFaxCoding& coding : FaxCodings) {
+        TFaxDecode decode = DecodeRawFax(data, coding);
+        if (decode.RowCount == 0)
+            continue;
+        if (!bestCoding || decode.DamagedRows < best.DamagedRows
+            || (decode.DamagedRows == best.DamagedRows && decode.RowCount > best.RowCount)) {
+            best = std::move(decode);
+            bestCoding = &coding;
+        }
+        if (best.DamagedRows == 0)
+            break;
+    }
+    if (!bestCoding || best.DamagedRows * 10 > best.RowCount)
+        return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be read: it is neither a TIFF file nor fax data."));
+    params.Format = QStringLiteral("TIFF");
+    params.Width = int(FaxWidth);
+    params.Height = best.RowCount;
+    params.BitsPerPixel = 1;
+    params.ImageIndex = 0;
+    params.ImageCount = 1;
+    params.HasAlpha = false;
+    params.TiffCompression = bestCoding->Compression == COMPRESSION_CCITTFAX3 ? TTiffCompression::FaxG3 : TTiffCompression::Other;
+    // Fax programs send in the fine resolution unless told otherwise.
+    params.DpiX = 204;
+    params.DpiY = 196;
+    if (!image)
+        return TImageStatus::Ok();
+    QImage page(int(FaxWidth), best.RowCount, QImage::Format_Mono);
+    if (page.isNull())
+        return OutOfMemory(int(FaxWidth), best.RowCount);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < best.RowCount; ++y)
+        std::memcpy(page.scanLine(y), best.Rows.constData() + qsizetype(y) * (FaxWidth / 8), FaxWidth / 8);
+    *image = std::move(page);
+    return TImageStatus::Ok();
+}
+
 } // namespace
 
 QStringList TTiffCodec::Extensions() const
@@ -437,6 +587,8 @@ bool TTiffCodec::Sniff(const QByteArray& head) const
 
 TImageStatus TTiffCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 {
+    if (!Sniff(in.peek(4)))
+        return ReadRawFax(PeekRest(in), nullptr, params);
     const qint64 start = in.pos();
     TImageStatus status = TImageStatus::Ok();
     {
@@ -449,6 +601,16 @@ TImageStatus TTiffCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 
 TImageStatus TTiffCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
 {
+    if (!Sniff(in.peek(4))) {
+        if (frameIndex != 0)
+            return NoSuchFrame(frameIndex);
+        TPicture fax;
+        if (TImageStatus status = ReadRawFax(PeekRest(in), &fax.Image, fax.Params); !status)
+            return status;
+        picture = std::move(fax);
+        progress.Step(100);
+        return TImageStatus::Ok();
+    }
     const TTiffFile file(in, "rm");
     TIOParams params;
     if (TImageStatus opened = OpenPage(file, frameIndex, params); !opened)

@@ -8,7 +8,9 @@ namespace orv {
 /// greyscale, RGB or RGBA pictures where the file stores them that way and through libtiff's RGBA
 /// conversion otherwise. Writing uses the picture's TIFF compression (LZW unless stated); the fax
 /// extensions ".fax", ".g3n" and ".g3f" always write CCITT group 3, turning colour pictures
-/// bilevel first. libtiff's messages become the error text, never console output.
+/// bilevel first. Data without a TIFF header is read as raw Group 3 fax data, as fax programs
+/// store ".fax" files: 1728 pixels wide, as many rows as the data decodes to. libtiff's messages
+/// become the error text, never console output.
 class TTiffCodec : public TImageCodec {
 public:
     QString Name() const override { return QStringLiteral("TIFF"); }
