@@ -108,6 +108,49 @@ QByteArray WriteFramesToBytes(const TFrameList& frames)
     return WrittenBytes([&](QIODevice& out) { return TGifCodec().WriteFrames(out, ".gif", frames, {}).IsOk(); });
 }
 
+// A file that is rewritten while it is read: it serves first until a read reaches its end, and
+// second from the next seek to its start on, as a file replaced between two walks would.
+class TRewrittenFile : public QIODevice {
+public:
+    TRewrittenFile(QByteArray first, QByteArray second) : FBytes(std::move(first)), FSecond(std::move(second))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return FBytes.size(); }
+    bool seek(qint64 pos) override
+    {
+        if (pos == 0 && FReadToEnd)
+            FBytes = FSecond;
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::max<qint64>(0, std::min(maxSize, FBytes.size() - pos()));
+        std::memcpy(data, FBytes.constData() + pos(), size_t(count));
+        FReadToEnd = FReadToEnd || pos() + count >= FBytes.size();
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray FBytes;
+    QByteArray FSecond;
+    bool FReadToEnd = false;
+};
+
+// A 4 x 4 screen with one blue frame at rect, padded with a comment so that the reader's first
+// look at the head does not reach the end.
+QByteArray OneBlueFrame(const QRect& rect)
+{
+    QByteArray gif = EncodeGif(QSize(4, 4), {TRawFrame{rect, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR,
+                                                       QByteArray(rect.width() * rect.height(), 1)}});
+    gif.insert(ColourTableEnd(gif), "\x21\xfe\x40" + QByteArray(64, 'c') + QByteArray(1, '\0'));
+    return gif;
+}
+
 } // namespace
 
 class TestGifCodec : public QObject {
@@ -252,6 +295,58 @@ private slots:
         TPicture loaded;
         QVERIFY(LoadGif(gif, 0, loaded));
         QCOMPARE(loaded.Image.size(), QSize(7, 5));
+    }
+
+    void FramesOutsideTheScreenAreClippedWhereDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("firstRead");
+        QTest::addColumn<QByteArray>("drawn");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("blue");
+        const QByteArray inside = OneBlueFrame(QRect(0, 0, 4, 4));
+        const QByteArray partly = OneBlueFrame(QRect(2, 2, 4, 4));
+        const QByteArray wholly = OneBlueFrame(QRect(6, 6, 2, 2));
+        QTest::newRow("partly outside the screen") << partly << partly << QSize(6, 6) << QRect(2, 2, 4, 4);
+        QTest::newRow("wholly outside the screen") << wholly << wholly << QSize(8, 8) << QRect(6, 6, 2, 2);
+        QTest::newRow("moved partly out while read") << inside << partly << QSize(4, 4) << QRect(2, 2, 2, 2);
+        QTest::newRow("moved wholly out while read") << inside << OneBlueFrame(QRect(1000, 1000, 4, 4))
+                                                     << QSize(4, 4) << QRect();
+        QTest::newRow("grown while read") << inside << OneBlueFrame(QRect(0, 0, 300, 300)) << QSize(4, 4)
+                                          << QRect(0, 0, 4, 4);
+    }
+
+    void FramesOutsideTheScreenAreClippedWhereDrawn()
+    {
+        QFETCH(QByteArray, firstRead);
+        QFETCH(QByteArray, drawn);
+        QFETCH(QSize, size);
+        QFETCH(QRect, blue);
+        QImage expected(size, QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        for (int y = blue.top(); y <= blue.bottom(); ++y)
+            for (int x = blue.left(); x <= blue.right(); ++x)
+                expected.setPixel(x, y, Palette[1]);
+
+        TRewrittenFile file(firstRead, drawn);
+        TPicture loaded;
+        const TImageStatus status = LoadPicture(file, QStringLiteral("picture.gif"), 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(Argb(loaded.Image), expected);
+
+        TRewrittenFile again(firstRead, drawn);
+        TFrameList frames;
+        QVERIFY(TGifCodec().ReadAllFrames(again, frames));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(Argb(frames[0].Image), expected);
+    }
+
+    void AFileThatLosesItsFramesWhileReadIsRefused()
+    {
+        const QByteArray twoFrames = WriteFramesToBytes(ThreeFrames().mid(0, 2));
+        TRewrittenFile file(twoFrames, OneBlueFrame(QRect(0, 0, 4, 4)));
+        TPicture loaded;
+        QVERIFY(!LoadPicture(file, QStringLiteral("picture.gif"), 1, loaded));
+        QVERIFY(loaded.Image.isNull());
     }
 
     void AnAnimationCutShortKeepsItsWholeFrames()

@@ -1,5 +1,6 @@
 #include "imaging/codecs/gifcodec.h"
 
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/colorquantizer.h"
 #include "imaging/codecs/frameloop.h"
 #include "imaging/imagelimits.h"
@@ -221,7 +222,9 @@ std::vector<int> RowOrder(int height, bool interlaced)
     return rows;
 }
 
-bool DrawFrame(GifFileType& gif, const TGifFrame& frame, QImage& canvas)
+// Draws the frame's rows that fall inside visible, a part of the canvas; every row is decoded,
+// drawn or not, so the pixel data is consumed.
+bool DrawFrame(GifFileType& gif, const TGifFrame& frame, const QRect& visible, QImage& canvas)
 {
     const ColorMapObject& map = *FrameColorMap(gif);
     std::vector<QRgb> colors(256);
@@ -232,10 +235,14 @@ bool DrawFrame(GifFileType& gif, const TGifFrame& frame, QImage& canvas)
     for (int row : RowOrder(frame.Rect.height(), gif.Image.Interlace)) {
         if (DGifGetLine(&gif, line.data(), width) == GIF_ERROR)
             return false;
-        QRgb* out = reinterpret_cast<QRgb*>(canvas.scanLine(frame.Rect.y() + row)) + frame.Rect.x();
-        for (int x = 0; x < width; ++x)
-            if (line[x] != frame.TransparentIndex)
-                out[x] = colors[line[x]];
+        const int y = frame.Rect.y() + row;
+        if (y < visible.top() || y > visible.bottom())
+            continue;
+        const GifPixelType* visibleLine = line.data() + (visible.left() - frame.Rect.x());
+        QRgb* out = reinterpret_cast<QRgb*>(canvas.scanLine(y)) + visible.left();
+        for (int x = 0; x < visible.width(); ++x)
+            if (visibleLine[x] != frame.TransparentIndex)
+                out[x] = colors[visibleLine[x]];
     }
     return true;
 }
@@ -264,23 +271,30 @@ TImageStatus Composite(QIODevice& in, const TGifLayout& layout, int last, const 
                                .arg(layout.Canvas.width()).arg(layout.Canvas.height()));
     canvas.fill(Qt::transparent);
     QImage underPrevious;
+    QRect previousRect;
+    int previousDisposal = DISPOSAL_UNSPECIFIED;
     int index = 0;
     bool aborted = false;
     QSize screen;
     const TImageStatus walked = WalkFrames(in, last, false, screen, [&](GifFileType& gif, const TGifFrame& frame) {
+        // The file may have changed since the layout was read: this walk's rectangles are the
+        // ones drawn, so each is clipped to the canvas here and nothing of the layout is trusted.
+        const QRect rect = frame.Rect & canvas.rect();
         if (index > 0) {
-            const TGifFrame& previous = layout.Frames.at(index - 1);
-            if (previous.Disposal == DISPOSE_BACKGROUND)
-                ClearRect(canvas, previous.Rect);
-            else if (previous.Disposal == DISPOSE_PREVIOUS && !underPrevious.isNull())
-                CopyRect(underPrevious, underPrevious.rect(), canvas, previous.Rect.topLeft());
+            if (previousDisposal == DISPOSE_BACKGROUND)
+                ClearRect(canvas, previousRect);
+            else if (previousDisposal == DISPOSE_PREVIOUS && !underPrevious.isNull())
+                CopyRect(underPrevious, underPrevious.rect(), canvas, previousRect.topLeft());
         }
-        underPrevious = frame.Disposal == DISPOSE_PREVIOUS && index < last ? canvas.copy(frame.Rect) : QImage();
+        // copy() of an empty rectangle would copy the whole canvas.
+        underPrevious = frame.Disposal == DISPOSE_PREVIOUS && index < last && !rect.isEmpty() ? canvas.copy(rect) : QImage();
+        previousRect = rect;
+        previousDisposal = frame.Disposal;
         if (progress.IsAborted()) {
             aborted = true;
             return SkipPixels(gif);
         }
-        if (!DrawFrame(gif, frame, canvas))
+        if (index >= layout.Frames.size() || !DrawFrame(gif, frame, rect, canvas))
             return false;
         drawn(index++, canvas);
         return true;
@@ -436,7 +450,7 @@ TImageStatus TGifCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
     if (TImageStatus status = ReadLayoutAndRewind(in, in.pos(), layout); !status)
         return status;
     if (frameIndex < 0 || frameIndex >= layout.Frames.size())
-        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
+        return NoSuchFrame(frameIndex);
     TPicture result;
     const TImageStatus status = Composite(in, layout, frameIndex, progress, [&](int index, const QImage& canvas) {
         if (index == frameIndex)
@@ -444,6 +458,9 @@ TImageStatus TGifCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
     });
     if (!status)
         return status;
+    // A file rewritten since its layout was read may end before the frame.
+    if (result.Image.isNull())
+        return NoSuchFrame(frameIndex);
     picture = std::move(result);
     progress.Step(100);
     return TImageStatus::Ok();
