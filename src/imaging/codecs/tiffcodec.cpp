@@ -12,7 +12,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace orv {
@@ -146,6 +148,8 @@ struct TPageInfo {
     uint16_t Photometric = PHOTOMETRIC_MINISWHITE;
     uint16_t Planar = PLANARCONFIG_CONTIG;
     uint16_t Compression = COMPRESSION_NONE;
+    uint16_t SampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t InkSet = INKSET_CMYK;
     bool AssociatedAlpha = false;
     bool HasExtraSample = false;
 };
@@ -159,6 +163,8 @@ TPageInfo ReadPageInfo(TIFF* tif)
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &page.SamplesPerPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &page.Planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &page.Compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &page.SampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &page.InkSet);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &page.Photometric))
         page.Photometric = page.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
     uint16_t extraCount = 0;
@@ -291,6 +297,198 @@ TImageStatus ReadPlain(const TTiffFile& file, const TPageInfo& page, QImage& ima
     if (format == QImage::Format_RGB888)
         image = image.convertToFormat(QImage::Format_RGB32);
     else if (page.SamplesPerPixel == 4)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    return TImageStatus::Ok();
+}
+
+// Samples wider than 8 bits (12, 16 and 32-bit integers, 32 and 64-bit floating point) of grey,
+// RGB and CMYK pages, which libtiff's RGBA conversion refuses: read strip by strip or tile by tile
+// and brought to 8 bits a channel for display. Integers are scaled from their full range; floating
+// point samples from 0..1 when they keep within it, else from their lowest to their highest.
+int ColourChannels(const TPageInfo& page)
+{
+    switch (page.Photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE: return 1;
+    case PHOTOMETRIC_RGB: return 3;
+    case PHOTOMETRIC_SEPARATED: return page.InkSet == INKSET_CMYK ? 4 : 0;
+    default: return 0;
+    }
+}
+
+bool IsWideLayout(const TPageInfo& page)
+{
+    const bool integers = (page.SampleFormat == SAMPLEFORMAT_UINT || page.SampleFormat == SAMPLEFORMAT_INT)
+        && (page.BitsPerSample == 12 || page.BitsPerSample == 16 || page.BitsPerSample == 32);
+    const bool floats = page.SampleFormat == SAMPLEFORMAT_IEEEFP && (page.BitsPerSample == 32 || page.BitsPerSample == 64);
+    const int channels = ColourChannels(page);
+    return (integers || floats) && channels > 0 && page.SamplesPerPixel >= channels;
+}
+
+// One sample as stored: libtiff has put 16, 32 and 64-bit samples in the machine's byte order;
+// 12-bit samples stay packed from the high bit down.
+double RawSample(const TPageInfo& page, const uchar* row, qsizetype index)
+{
+    switch (page.BitsPerSample) {
+    case 12: {
+        const qsizetype bit = index * 12;
+        const int pair = (row[bit / 8] << 8) | row[bit / 8 + 1];
+        return double((pair >> (4 - bit % 8)) & 0xfff);
+    }
+    case 16:
+        return page.SampleFormat == SAMPLEFORMAT_INT ? double(reinterpret_cast<const qint16*>(row)[index]) + 32768
+                                                     : double(reinterpret_cast<const quint16*>(row)[index]);
+    case 32:
+        if (page.SampleFormat == SAMPLEFORMAT_IEEEFP)
+            return double(reinterpret_cast<const float*>(row)[index]);
+        return page.SampleFormat == SAMPLEFORMAT_INT ? double(reinterpret_cast<const qint32*>(row)[index]) + 2147483648.0
+                                                     : double(reinterpret_cast<const quint32*>(row)[index]);
+    default:
+        return reinterpret_cast<const double*>(row)[index];
+    }
+}
+
+// Each block of rows that libtiff decodes (a strip, or a tile), with where it lies: its first
+// pixel column and row, its width and height in pixels, its bytes a row, and the plane it holds
+// (-1 for all samples of a pixel side by side).
+struct TSampleBlock {
+    const uchar* Data = nullptr;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    qsizetype RowBytes = 0;
+    int Plane = -1;
+};
+
+// Decodes every strip or tile of the page in turn and hands it to visit.
+TImageStatus ForEachBlock(const TTiffFile& file, const TPageInfo& page, const std::function<void(const TSampleBlock&)>& visit)
+{
+    TIFF* tif = file.Tiff();
+    const int planes = page.Planar == PLANARCONFIG_SEPARATE ? page.SamplesPerPixel : 1;
+    const bool tiled = TIFFIsTiled(tif);
+    const tmsize_t blockSize = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+    if (blockSize <= 0)
+        return file.Failure("read", QStringLiteral("its strips are damaged."));
+    std::vector<uchar> buffer(size_t(blockSize) + 8);
+    TSampleBlock block;
+    block.Data = buffer.data();
+    if (tiled) {
+        uint32_t tileWidth = 0, tileHeight = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+        if (tileWidth == 0 || tileHeight == 0)
+            return file.Failure("read", QStringLiteral("its tiles are damaged."));
+        block.RowBytes = TIFFTileRowSize(tif);
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t y = 0; y < page.Height; y += tileHeight)
+                for (uint32_t x = 0; x < page.Width; x += tileWidth) {
+                    const uint32_t tile = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
+                    if (TIFFReadEncodedTile(tif, tile, buffer.data(), blockSize) < 0)
+                        return file.Failure("read", QStringLiteral("a tile is damaged."));
+                    block.X = int(x);
+                    block.Y = int(y);
+                    block.Width = int(std::min(tileWidth, page.Width - x));
+                    block.Height = int(std::min(tileHeight, page.Height - y));
+                    block.Plane = planes > 1 ? plane : -1;
+                    visit(block);
+                }
+        return TImageStatus::Ok();
+    }
+    uint32_t rowsPerStrip = page.Height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, page.Height);
+    block.RowBytes = TIFFScanlineSize(tif);
+    for (int plane = 0; plane < planes; ++plane)
+        for (uint32_t y = 0; y < page.Height; y += rowsPerStrip) {
+            const uint32_t strip = TIFFComputeStrip(tif, y, uint16_t(plane));
+            const uint32_t rows = std::min(rowsPerStrip, page.Height - y);
+            if (TIFFReadEncodedStrip(tif, strip, buffer.data(), tmsize_t(block.RowBytes) * rows) < 0)
+                return file.Failure("read", QStringLiteral("row %1 is damaged.").arg(y + 1));
+            block.X = 0;
+            block.Y = int(y);
+            block.Width = int(page.Width);
+            block.Height = int(rows);
+            block.Plane = planes > 1 ? plane : -1;
+            visit(block);
+        }
+    return TImageStatus::Ok();
+}
+
+TImageStatus ReadWide(const TTiffFile& file, const TPageInfo& page, QImage& image)
+{
+    const int colours = ColourChannels(page);
+    const int channels = std::min<int>(page.SamplesPerPixel, colours + (page.HasExtraSample ? 1 : 0));
+    if (qint64(page.Width) * page.Height * channels > MaxPicturePixels * 4)
+        return NoMemory(page);
+    // Every sample of the page, brought to 8 bits, channel after channel of each pixel.
+    std::vector<uchar> samples(size_t(page.Width) * page.Height * size_t(channels));
+    const auto forEachSample = [&](const std::function<void(double, uchar&)>& take) {
+        return ForEachBlock(file, page, [&](const TSampleBlock& block) {
+            const int first = block.Plane < 0 ? 0 : block.Plane;
+            const int last = block.Plane < 0 ? channels - 1 : block.Plane;
+            const int stride = block.Plane < 0 ? page.SamplesPerPixel : 1;
+            if (first >= channels)
+                return;
+            for (int row = 0; row < block.Height; ++row) {
+                const uchar* data = block.Data + block.RowBytes * row;
+                uchar* out = samples.data() + (size_t(block.Y + row) * page.Width + block.X) * channels;
+                for (int x = 0; x < block.Width; ++x)
+                    for (int c = first; c <= std::min(last, channels - 1); ++c)
+                        take(RawSample(page, data, qsizetype(x) * stride + (block.Plane < 0 ? c : 0)), out[size_t(x) * channels + c]);
+            }
+        });
+    };
+    double low = 0, high = double((quint64(1) << page.BitsPerSample) - 1);
+    if (page.SampleFormat == SAMPLEFORMAT_IEEEFP) {
+        double least = 0, most = 1;
+        const TImageStatus scanned = forEachSample([&](double value, uchar&) {
+            if (std::isfinite(value)) {
+                least = std::min(least, value);
+                most = std::max(most, value);
+            }
+        });
+        if (!scanned)
+            return scanned;
+        low = least;
+        high = most;
+    }
+    const double scale = 255.0 / (high - low);
+    const TImageStatus read = forEachSample([&](double value, uchar& out) {
+        out = uchar(std::isfinite(value) ? std::clamp(std::lround((value - low) * scale), 0L, 255L) : 0);
+    });
+    if (!read)
+        return read;
+
+    const bool alpha = channels > colours;
+    image = QImage(int(page.Width), int(page.Height),
+                   alpha ? (page.AssociatedAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32)
+                         : colours == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull())
+        return NoMemory(page);
+    const uchar* in = samples.data();
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* greyRow = image.scanLine(y);
+        QRgb* row = reinterpret_cast<QRgb*>(greyRow);
+        for (int x = 0; x < image.width(); ++x, in += channels) {
+            int r = in[0], g = r, b = r;
+            if (page.Photometric == PHOTOMETRIC_MINISWHITE)
+                r = g = b = 255 - in[0];
+            else if (colours == 3)
+                g = in[1], b = in[2];
+            else if (colours == 4) {
+                const int white = 255 - in[3];
+                r = (255 - in[0]) * white / 255;
+                g = (255 - in[1]) * white / 255;
+                b = (255 - in[2]) * white / 255;
+            }
+            if (image.format() == QImage::Format_Grayscale8)
+                greyRow[x] = uchar(r);
+            else
+                row[x] = qRgba(r, g, b, alpha ? in[colours] : 255);
+        }
+    }
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32);
     return TImageStatus::Ok();
 }
@@ -618,6 +816,7 @@ TImageStatus TTiffCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, 
     const TPageInfo page = ReadPageInfo(file.Tiff());
     QImage image;
     const TImageStatus decoded = IsPlainLayout(page) && !TIFFIsTiled(file.Tiff()) ? ReadPlain(file, page, image)
+                                 : IsWideLayout(page)                             ? ReadWide(file, page, image)
                                                                                    : ReadThroughRgba(file, page, image);
     if (!decoded)
         return decoded;
