@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QBuffer>
 #include <QImageWriter>
+#include <QtEndian>
 
 using namespace orv;
 
@@ -76,6 +77,35 @@ private slots:
         QVERIFY(!SavePicture(FFolder.filePath("x.ico"), loaded));
     }
 
+    void PlainBitmapsNeedNoSpaceBetweenDigits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("digits run together") << QByteArray("P1\n4 2\n01101001\n");
+        QTest::newRow("digits apart, comments") << QByteArray("P1 # plain\n4 2\n0 1 1 0\n# next row\n1 0 0 1\n");
+        QTest::newRow("rows of mixed spacing") << QByteArray("P1\n4\t2\r\n0110\r\n1 001");
+    }
+
+    void PlainBitmapsNeedNoSpaceBetweenDigits()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = FFolder.filePath("plain.pbm");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        TIOParams header;
+        QVERIFY(ReadPictureHeader(path, header));
+        QCOMPARE(QSize(header.Width, header.Height), QSize(4, 2));
+        TPicture loaded;
+        const TImageStatus status = LoadPicture(path, 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        const QList<QRgb> expected = {white, black, black, white, black, white, white, black};
+        QCOMPARE(loaded.Image.size(), QSize(4, 2));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(loaded.Image.pixel(i % 4, i / 4), expected[i]);
+    }
+
     void BadInputIsRefusedWithAMessage_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -94,6 +124,8 @@ private slots:
         QTest::newRow("absurd ppm header") << QByteArray("P6\n100000 100000\n255\n") << "huge.ppm";
         QTest::newRow("unknown content") << QByteArray("hello, world") << "notes.txt";
         QTest::newRow("empty file") << QByteArray() << "empty.bmp";
+        QTest::newRow("plain bitmap cut short") << QByteArray("P1\n4 2\n0110100") << "cut.pbm";
+        QTest::newRow("plain bitmap with a stray sign") << QByteArray("P1\n4 2\n01102001") << "stray.pbm";
     }
 
     void BadInputIsRefusedWithAMessage()

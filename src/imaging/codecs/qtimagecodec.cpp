@@ -1,5 +1,7 @@
 #include "imaging/codecs/qtimagecodec.h"
 
+#include "imaging/codecs/pnmcodec.h"
+
 #include "imaging/imagelimits.h"
 
 #include <QImageReader>
@@ -113,13 +115,7 @@ std::vector<std::unique_ptr<TImageCodec>> MakeQtImageCodecs()
     codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TFormatInfo{
         QStringLiteral("CUR"), "cur", {".cur"}, {},
         [](const QByteArray& head) { return StartsWithBytes(head, "\0\0\2\0", 4); }}));
-    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TFormatInfo{
-        QStringLiteral("PNM"), "ppm", {".pxm", ".ppm", ".pgm", ".pbm"},
-        {{".pxm", "ppm"}, {".ppm", "ppm"}, {".pgm", "pgm"}, {".pbm", "pbm"}},
-        [](const QByteArray& head) {
-            return head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6'
-                && QByteArrayView(" \t\r\n#").contains(head[2]);
-        }}));
+    codecs.push_back(std::make_unique<TPnmCodec>());
     return codecs;
 }
 
