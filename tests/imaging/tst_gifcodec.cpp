@@ -359,6 +359,65 @@ private slots:
         QVERIFY(!LoadGif(cut, 1, loaded));
     }
 
+    void AFrameWithoutAnyColourTableIsShownInGreys_data()
+    {
+        QTest::addColumn<QByteArray>("indexes");
+        QTest::addColumn<QList<QRgb>>("expected");
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        QTest::newRow("two indexes: black and white") << QByteArray::fromHex("00010100") << QList<QRgb>{black, white, white, black};
+        QTest::newRow("four indexes: four greys")
+            << QByteArray::fromHex("00010203") << QList<QRgb>{black, qRgb(85, 85, 85), qRgb(170, 170, 170), white};
+    }
+
+    void AFrameWithoutAnyColourTableIsShownInGreys()
+    {
+        QFETCH(QByteArray, indexes);
+        QFETCH(QList<QRgb>, expected);
+        // Written with a table by giflib, which insists on one, then the table taken out.
+        QByteArray gif = EncodeGif(QSize(4, 1), {TRawFrame{QRect(0, 0, 4, 1), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, indexes}});
+        const qsizetype tableEnd = ColourTableEnd(gif);
+        gif[10] = char(uchar(gif[10]) & 0x7f);
+        gif.remove(13, tableEnd - 13);
+        TPicture loaded;
+        const TImageStatus status = LoadGif(gif, 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(loaded.Image.size(), QSize(4, 1));
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(loaded.Image.pixel(x, 0), expected[x]);
+    }
+
+    void DamageAfterTheFirstFrameKeepsTheFramesBeforeIt_data()
+    {
+        QTest::addColumn<QByteArray>("gif");
+        QTest::addColumn<int>("intactFrames");
+        const QByteArray frame = RawFrame(0, 0, 1, 1);
+        QTest::newRow("damaged pixels in the last frame")
+            << RawGif(1, 1, frame + frame + RawFrame(0, 0, 1, 1, QByteArray("\x02\x02\xff\xff\x00", 5))) << 2;
+        QTest::newRow("a frame of no pixels after the first") << RawGif(1, 1, frame + RawFrame(0, 0, 0, 0) + frame) << 1;
+        QTest::newRow("a frame far off the screen after the first") << RawGif(1, 1, frame + RawFrame(65000, 65000, 1, 1)) << 1;
+        QTest::newRow("garbage after the first frame") << RawGif(1, 1, frame + QByteArray("\x55\x55\x55")) << 1;
+    }
+
+    void DamageAfterTheFirstFrameKeepsTheFramesBeforeIt()
+    {
+        QFETCH(QByteArray, gif);
+        QFETCH(int, intactFrames);
+        TPicture first;
+        const TImageStatus status = LoadGif(gif, 0, first);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(first.Image.size(), QSize(1, 1));
+        QCOMPARE(first.Image.pixel(0, 0), qRgb(0, 0, 0));
+
+        QBuffer buffer(&gif);
+        buffer.open(QIODevice::ReadOnly);
+        TFrameList frames;
+        QVERIFY(TGifCodec().ReadAllFrames(buffer, frames));
+        QCOMPARE(frames.size(), intactFrames);
+        QCOMPARE(frames.last().Params.ImageCount, intactFrames);
+        TPicture beyond;
+        QVERIFY(!LoadGif(gif, intactFrames, beyond));
+    }
+
     void BadInputIsRefusedWithAMessage_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -374,7 +433,6 @@ private slots:
         QTest::newRow("absurd logical screen") << RawGif(65535, 65535, RawFrame(0, 0, 1, 1));
         QTest::newRow("frame far outside the screen") << RawGif(10, 10, RawFrame(65000, 65000, 1, 1));
         QTest::newRow("frame of zero size") << RawGif(10, 10, RawFrame(0, 0, 0, 0));
-        QTest::newRow("frame without a colour table") << RawGif(1, 1, RawFrame(0, 0, 1, 1), false);
         QTest::newRow("damaged pixel data") << RawGif(1, 1, RawFrame(0, 0, 1, 1, QByteArray("\x02\x02\xff\xff\x00", 5)));
         QTest::newRow("endless frame table") << RawGif(1, 1, manyFrames);
     }
