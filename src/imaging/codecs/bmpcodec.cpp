@@ -9,8 +9,8 @@ namespace orv {
 
 namespace {
 
-// The file header, the longest info header and its masks.
-constexpr int HeadersSize = 14 + 124 + 16;
+// The file header, the longest info header we accept and the masks behind it.
+constexpr int HeadersSize = 14 + 4096 + 16;
 
 } // namespace
 

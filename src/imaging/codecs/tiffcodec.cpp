@@ -325,10 +325,19 @@ bool IsWideLayout(const TPageInfo& page)
     return (integers || floats) && channels > 0 && page.SamplesPerPixel >= channels;
 }
 
+template <typename T>
+double Load(const uchar* row, qsizetype index)
+{
+    T value;
+    std::memcpy(&value, row + index * qsizetype(sizeof(T)), sizeof value);
+    return double(value);
+}
+
 // One sample as stored: libtiff has put 16, 32 and 64-bit samples in the machine's byte order;
-// 12-bit samples stay packed from the high bit down.
+// 12-bit samples stay packed from the high bit down. Signed samples are moved up to start at 0.
 double RawSample(const TPageInfo& page, const uchar* row, qsizetype index)
 {
+    const bool isSigned = page.SampleFormat == SAMPLEFORMAT_INT;
     switch (page.BitsPerSample) {
     case 12: {
         const qsizetype bit = index * 12;
@@ -336,15 +345,13 @@ double RawSample(const TPageInfo& page, const uchar* row, qsizetype index)
         return double((pair >> (4 - bit % 8)) & 0xfff);
     }
     case 16:
-        return page.SampleFormat == SAMPLEFORMAT_INT ? double(reinterpret_cast<const qint16*>(row)[index]) + 32768
-                                                     : double(reinterpret_cast<const quint16*>(row)[index]);
+        return isSigned ? Load<qint16>(row, index) + 32768.0 : Load<quint16>(row, index);
     case 32:
         if (page.SampleFormat == SAMPLEFORMAT_IEEEFP)
-            return double(reinterpret_cast<const float*>(row)[index]);
-        return page.SampleFormat == SAMPLEFORMAT_INT ? double(reinterpret_cast<const qint32*>(row)[index]) + 2147483648.0
-                                                     : double(reinterpret_cast<const quint32*>(row)[index]);
+            return Load<float>(row, index);
+        return isSigned ? Load<qint32>(row, index) + 2147483648.0 : Load<quint32>(row, index);
     default:
-        return reinterpret_cast<const double*>(row)[index];
+        return Load<double>(row, index);
     }
 }
 
