@@ -3,6 +3,8 @@
 #include "imaging/codecs/bytereader.h"
 #include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/frameloop.h"
+#include "imaging/codecs/rawfax.h"
+#include "imaging/codecs/tifffile.h"
 #include "imaging/imagelimits.h"
 
 #include <QBuffer>
@@ -10,8 +12,6 @@
 
 #include <tiffio.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -20,125 +20,6 @@
 namespace orv {
 
 namespace {
-
-// libtiff reads and writes through the device, relative to where the device stood when opened.
-struct TTiffStream {
-    QIODevice* Device = nullptr;
-    qint64 Base = 0;
-};
-
-tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
-{
-    return tmsize_t(static_cast<TTiffStream*>(handle)->Device->read(static_cast<char*>(buffer), size));
-}
-
-tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size)
-{
-    return tmsize_t(static_cast<TTiffStream*>(handle)->Device->write(static_cast<const char*>(buffer), size));
-}
-
-toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
-{
-    const TTiffStream& stream = *static_cast<TTiffStream*>(handle);
-    qint64 target = stream.Base + qint64(offset);
-    if (whence == SEEK_CUR)
-        target = stream.Device->pos() + qint64(offset);
-    else if (whence == SEEK_END)
-        target = stream.Device->size() + qint64(offset);
-    // A reader has nothing past the end; asking the device would only make it complain.
-    const bool pastEnd = target > stream.Device->size() && !stream.Device->isWritable();
-    if (target < stream.Base || pastEnd || !stream.Device->seek(target))
-        return toff_t(-1);
-    return toff_t(target - stream.Base);
-}
-
-int CloseProc(thandle_t)
-{
-    return 0;
-}
-
-toff_t SizeProc(thandle_t handle)
-{
-    const TTiffStream& stream = *static_cast<TTiffStream*>(handle);
-    return toff_t(std::max<qint64>(0, stream.Device->size() - stream.Base));
-}
-
-int MapProc(thandle_t, void**, toff_t*)
-{
-    return 0;
-}
-
-void UnmapProc(thandle_t, void*, toff_t) {}
-
-// The name libtiff puts in front of some of its messages.
-constexpr char StreamName[] = "picture";
-
-// What libtiff said while a file was open: its first error, and how many errors and warnings.
-struct TTiffMessages {
-    QString FirstError;
-    int Errors = 0;
-    int Warnings = 0;
-};
-
-int KeepFirstError(TIFF*, void* userData, const char*, const char* format, va_list args)
-{
-    auto& messages = *static_cast<TTiffMessages*>(userData);
-    if (messages.Errors++ == 0) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        QString& error = messages.FirstError;
-        error = QString::fromLocal8Bit(text);
-        if (error.startsWith(QLatin1String(StreamName) + QLatin1String(": ")))
-            error.remove(0, qsizetype(sizeof StreamName) + 1);
-    }
-    return 1;
-}
-
-int CountWarning(TIFF*, void* userData, const char*, const char*, va_list)
-{
-    ++static_cast<TTiffMessages*>(userData)->Warnings;
-    return 1;
-}
-
-// One open TIFF handle whose messages end up in ErrorText() instead of on the console.
-class TTiffFile {
-public:
-    TTiffFile(QIODevice& device, const char* mode) : FStream{&device, device.pos()}
-    {
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &FMessages);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, &FMessages);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(MaxPicturePixels) * 4);
-        FTiff = TIFFClientOpenExt(StreamName, mode, &FStream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                  MapProc, UnmapProc, options);
-        TIFFOpenOptionsFree(options);
-    }
-    ~TTiffFile()
-    {
-        if (FTiff)
-            TIFFClose(FTiff);
-    }
-    TTiffFile(const TTiffFile&) = delete;
-    TTiffFile& operator=(const TTiffFile&) = delete;
-
-    TIFF* Tiff() const { return FTiff; }
-    explicit operator bool() const { return FTiff != nullptr; }
-
-    /// Errors and warnings so far.
-    int MessageCount() const { return FMessages.Errors + FMessages.Warnings; }
-
-    /// A failure naming what libtiff said, or the fallback when it said nothing.
-    TImageStatus Failure(const char* action, const QString& fallback) const
-    {
-        const QString reason = FMessages.FirstError.isEmpty() ? fallback : FMessages.FirstError;
-        return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be %1: %2").arg(QLatin1String(action), reason));
-    }
-
-private:
-    TTiffStream FStream;
-    TTiffMessages FMessages;
-    TIFF* FTiff = nullptr;
-};
 
 struct TPageInfo {
     uint32_t Width = 0;
@@ -638,141 +519,6 @@ TImageStatus WritePage(const TTiffFile& file, const TPicture& picture, const QSt
             return file.Failure("written", QStringLiteral("row %1 failed.").arg(y + 1));
     if (!TIFFWriteDirectory(tif))
         return file.Failure("written", QStringLiteral("page %1 failed.").arg(page + 1));
-    return TImageStatus::Ok();
-}
-
-// Raw Group 3 fax data, as fax programs store ".fax" files: no TIFF header, rows of 1728 pixels.
-// libtiff decodes it once it is wrapped as the one strip of a fax TIFF in memory; which coding
-// and bit order the data uses is found by decoding it each way.
-constexpr uint32_t FaxWidth = 1728;
-
-struct TFaxCoding {
-    uint16_t Compression = COMPRESSION_CCITTFAX3;
-    uint32_t Group3Options = 0;
-    uint16_t FillOrder = FILLORDER_LSB2MSB;
-};
-
-// One-dimensional coding first, as fax programs write by default, each bit order; then the
-// two-dimensional coding and Modified Huffman without end-of-line codes.
-constexpr TFaxCoding FaxCodings[] = {
-    {COMPRESSION_CCITTFAX3, 0, FILLORDER_LSB2MSB},
-    {COMPRESSION_CCITTFAX3, 0, FILLORDER_MSB2LSB},
-    {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, FILLORDER_LSB2MSB},
-    {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, FILLORDER_MSB2LSB},
-    {COMPRESSION_CCITTRLE, 0, FILLORDER_LSB2MSB},
-    {COMPRESSION_CCITTRLE, 0, FILLORDER_MSB2LSB},
-};
-
-// The rows of fax data decoded one way: Rows holds them packed, a set bit black.
-struct TFaxDecode {
-    QByteArray Rows;
-    int RowCount = 0;
-    int DamagedRows = 0;
-};
-
-// The raw data as the one strip of a fax TIFF, the strip as tall as the data could reach.
-QByteArray WrapRawFax(const QByteArray& data, const TFaxCoding& coding, uint32_t rows)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    const TTiffFile file(buffer, "w");
-    if (!file)
-        return {};
-    TIFF* tif = file.Tiff();
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, FaxWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISWHITE));
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, coding.Compression);
-    if (coding.Compression == COMPRESSION_CCITTFAX3)
-        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, coding.Group3Options);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, coding.FillOrder);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
-    QByteArray strip = data;
-    if (TIFFWriteRawStrip(tif, 0, strip.data(), strip.size()) < 0 || !TIFFWriteDirectory(tif))
-        return {};
-    return bytes;
-}
-
-// Decodes rows until the data ends. A row that draws a complaint from the decoder (a bad code,
-// a wrong length) counts as damaged; damaged rows at the end are the end-of-page codes.
-TFaxDecode DecodeRawFax(const QByteArray& data, const TFaxCoding& coding)
-{
-    TFaxDecode decode;
-    // Every coded row takes at least one byte.
-    const uint32_t maxRows = uint32_t(std::min<qint64>(data.size(), MaxPictureSide));
-    QByteArray wrapped = WrapRawFax(data, coding, maxRows);
-    if (wrapped.isEmpty())
-        return decode;
-    QBuffer buffer(&wrapped);
-    buffer.open(QIODevice::ReadOnly);
-    const TTiffFile file(buffer, "r");
-    if (!file)
-        return decode;
-    const qsizetype rowBytes = FaxWidth / 8;
-    QByteArray row(rowBytes, '\0');
-    int cleanRows = 0, damagedBeforeEnd = 0;
-    for (uint32_t y = 0; y < maxRows; ++y) {
-        const int complaints = file.MessageCount();
-        if (TIFFReadScanline(file.Tiff(), row.data(), y, 0) < 0)
-            break;
-        decode.Rows += row;
-        ++decode.RowCount;
-        if (file.MessageCount() != complaints) {
-            ++decode.DamagedRows;
-        } else {
-            cleanRows = decode.RowCount;
-            damagedBeforeEnd = decode.DamagedRows;
-        }
-    }
-    decode.RowCount = cleanRows;
-    decode.DamagedRows = damagedBeforeEnd;
-    decode.Rows.truncate(qsizetype(cleanRows) * rowBytes);
-    return decode;
-}
-
-// The picture of raw fax data, decoded the way that leaves the fewest damaged rows; refused when
-// no way gives a page with at most one damaged row in ten.
-TImageStatus ReadRawFax(const QByteArray& data, QImage* image, TIOParams& params)
-{
-    TFaxDecode best;
-    const TFaxCoding* bestCoding = nullptr;
-    for (const TFaxCoding& coding : FaxCodings) {
-        TFaxDecode decode = DecodeRawFax(data, coding);
-        if (decode.RowCount == 0)
-            continue;
-        if (!bestCoding || decode.DamagedRows < best.DamagedRows
-            || (decode.DamagedRows == best.DamagedRows && decode.RowCount > best.RowCount)) {
-            best = std::move(decode);
-            bestCoding = &coding;
-        }
-        if (best.DamagedRows == 0)
-            break;
-    }
-    if (!bestCoding || best.DamagedRows * 10 > best.RowCount)
-        return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be read: it is neither a TIFF file nor fax data."));
-    params.Format = QStringLiteral("TIFF");
-    params.Width = int(FaxWidth);
-    params.Height = best.RowCount;
-    params.BitsPerPixel = 1;
-    params.ImageIndex = 0;
-    params.ImageCount = 1;
-    params.HasAlpha = false;
-    params.TiffCompression = bestCoding->Compression == COMPRESSION_CCITTFAX3 ? TTiffCompression::FaxG3 : TTiffCompression::Other;
-    // Fax programs send in the fine resolution unless told otherwise.
-    params.DpiX = 204;
-    params.DpiY = 196;
-    if (!image)
-        return TImageStatus::Ok();
-    QImage page(int(FaxWidth), best.RowCount, QImage::Format_Mono);
-    if (page.isNull())
-        return OutOfMemory(int(FaxWidth), best.RowCount);
-    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < best.RowCount; ++y)
-        std::memcpy(page.scanLine(y), best.Rows.constData() + qsizetype(y) * (FaxWidth / 8), FaxWidth / 8);
-    *image = std::move(page);
     return TImageStatus::Ok();
 }
 
