@@ -25,6 +25,9 @@ public:
     virtual QStringList Extensions() const = 0;
     /// Whether the file's first bytes (up to 64) are this format.
     virtual bool Sniff(const QByteArray& head) const = 0;
+    /// False when Sniff() only judges plausibility (the format has no signature): such a match
+    /// never outranks the codec of the file's extension.
+    virtual bool HasSignature() const { return true; }
 
     /// Width, height, bits per pixel, frame count and what else the header holds, without
     /// decoding pixels.

@@ -15,7 +15,8 @@ QString NotSupportedText(const QString& name)
     return QStringLiteral("%1 is not in a supported image format.").arg(name);
 }
 
-// The codec of the extension unless the content plainly belongs to another format.
+// The codec of the extension unless the content plainly belongs to another format: a match by
+// plausibility alone (no signature) does not count against the extension.
 const TImageCodec* ChooseReader(QIODevice& in, const QString& extHint)
 {
     const TCodecRegistry& registry = TCodecRegistry::Standard();
@@ -23,7 +24,8 @@ const TImageCodec* ChooseReader(QIODevice& in, const QString& extHint)
     const TImageCodec* byExtension = registry.ForExtension(ExtractFileExtLower(extHint));
     if (byExtension && byExtension->Sniff(head))
         return byExtension;
-    if (const TImageCodec* byContent = registry.ForContent(head))
+    const TImageCodec* byContent = registry.ForContent(head);
+    if (byContent && (byContent->HasSignature() || !byExtension))
         return byContent;
     return byExtension;
 }

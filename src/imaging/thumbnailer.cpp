@@ -3,10 +3,14 @@
 #include "imaging/imageio.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 
 namespace orv {
 
-TImageStatus MakeThumbnail(const QString& path, int size, TPicture& thumbnail)
+namespace {
+
+TImageStatus MakeThumbnailOrThrow(const QString& path, int size, TPicture& thumbnail)
 {
     if (size <= 0)
         return TImageStatus::Failed(QStringLiteral("A thumbnail needs a size."));
@@ -28,6 +32,21 @@ TImageStatus MakeThumbnail(const QString& path, int size, TPicture& thumbnail)
     }
     thumbnail = std::move(reduced);
     return TImageStatus::Ok();
+}
+
+} // namespace
+
+TImageStatus MakeThumbnail(const QString& path, int size, TPicture& thumbnail)
+{
+    // A worker thread has nobody to pass an exception to: a picture that needs more memory than
+    // there is, or trips a library's exception, fails like any unreadable picture.
+    try {
+        return MakeThumbnailOrThrow(path, size, thumbnail);
+    } catch (const std::bad_alloc&) {
+        return TImageStatus::Failed(QStringLiteral("There is not enough memory to read %1.").arg(path));
+    } catch (const std::exception& error) {
+        return TImageStatus::Failed(QStringLiteral("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(error.what())));
+    }
 }
 
 } // namespace orv

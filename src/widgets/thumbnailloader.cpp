@@ -29,6 +29,29 @@ void LowerThisThreadsPriority()
         qCDebug(lcThumbnails) << "cannot lower the priority of a thumbnail worker";
 }
 
+// The thumbnail at four bytes a pixel in the format that paints fastest, so the owner's memory
+// budget can count on it whatever the file held (16-bit, grey, indexed). False, with no image,
+// when it cannot be made: an exception must not leave a pool thread, where it ends the program.
+bool MakeDisplayThumbnail(const TThumbnailRequest& request, TPicture& thumbnail)
+{
+    try {
+        const TImageStatus status = MakeThumbnail(request.Path, request.Size, thumbnail);
+        if (!status) {
+            qCDebug(lcThumbnails) << "no thumbnail:" << status.ErrorText();
+            thumbnail.Image = QImage();
+            return false;
+        }
+        const QImage::Format format = thumbnail.Image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        if (thumbnail.Image.format() != format)
+            thumbnail.Image.convertTo(format);
+        return !thumbnail.Image.isNull();
+    } catch (...) {
+        qCDebug(lcThumbnails) << "no thumbnail: an exception while making it";
+        thumbnail.Image = QImage();
+        return false;
+    }
+}
+
 } // namespace
 
 int TThumbnailLoader::DefaultThreadCount()
@@ -118,20 +141,11 @@ void TThumbnailLoader::Work()
             FRunning[request.Path].append(TJob{request.Size, ticket, false});
         }
         TPicture thumbnail;
-        const TImageStatus status = MakeThumbnail(request.Path, request.Size, thumbnail);
-        if (!status)
-            qCDebug(lcThumbnails) << "no thumbnail:" << status.ErrorText();
+        const bool failed = !MakeDisplayThumbnail(request, thumbnail);
         const QSize originalSize(thumbnail.Params.Width, thumbnail.Params.Height);
-        // Kept at four bytes a pixel in the format that paints fastest, so the owner's memory
-        // budget can count on it whatever the file held (16-bit, grey, indexed).
-        if (!thumbnail.Image.isNull()) {
-            const QImage::Format format = thumbnail.Image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-            if (thumbnail.Image.format() != format)
-                thumbnail.Image.convertTo(format);
-        }
         // The running mark is cleared on the owner's thread when the result arrives there, so a
         // request made meanwhile does not start the same work again.
-        QMetaObject::invokeMethod(this, [this, request, ticket, image = thumbnail.Image, failed = !status, originalSize] {
+        QMetaObject::invokeMethod(this, [this, request, ticket, image = thumbnail.Image, failed, originalSize] {
             Deliver(request, ticket, image, failed, originalSize);
         }, Qt::QueuedConnection);
     }

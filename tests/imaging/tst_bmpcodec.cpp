@@ -1,4 +1,5 @@
 #include "imaging/codectestsupport.h"
+#include "imaging/codecregistry.h"
 
 #include <QtTest>
 
@@ -30,6 +31,73 @@ QByteArray RleBmp(int width, int height, int compression, const QByteArray& data
     return file + info + colors + data;
 }
 
+// How a hand-made 3 x 2 bitmap of the variants below is stored.
+struct TBmpVariant {
+    int InfoSize = 40;
+    int Bits = 8;
+    bool TopDown = false;
+    bool FileHeader = true;
+    int EntrySize = 4;        ///< bytes a colour table entry
+    bool AlphaMasks = false;  ///< 32-bit BI_BITFIELDS with an alpha mask in the header
+};
+
+// Palette indexes of the top row then the bottom row; in the 32-bit variant the pixels themselves.
+const QList<QRgb> VariantTop = {Palette[0], Palette[1], Palette[2]};
+const QList<QRgb> VariantBottom = {Palette[3], Palette[0], qRgb(0, 0, 0)};
+const QList<QRgb> AlphaTop = {qRgba(255, 0, 0, 128), qRgba(0, 255, 0, 255), qRgba(0, 0, 255, 0)};
+const QList<QRgb> AlphaBottom = {qRgba(255, 255, 255, 255), qRgba(10, 20, 30, 200), qRgba(0, 0, 0, 255)};
+
+QByteArray VariantBmp(const TBmpVariant& variant)
+{
+    QByteArray info(variant.InfoSize, '\0');
+    qToLittleEndian<quint32>(quint32(variant.InfoSize), info.data());
+    if (variant.InfoSize == 12) {
+        qToLittleEndian<quint16>(3, info.data() + 4);
+        qToLittleEndian<qint16>(variant.TopDown ? -2 : 2, info.data() + 6);
+        qToLittleEndian<quint16>(1, info.data() + 8);
+        qToLittleEndian<quint16>(quint16(variant.Bits), info.data() + 10);
+    } else {
+        qToLittleEndian<qint32>(3, info.data() + 4);
+        qToLittleEndian<qint32>(variant.TopDown ? -2 : 2, info.data() + 8);
+        qToLittleEndian<quint16>(1, info.data() + 12);
+        qToLittleEndian<quint16>(quint16(variant.Bits), info.data() + 14);
+    }
+    if (variant.AlphaMasks) {
+        qToLittleEndian<quint32>(3, info.data() + 16); // BI_BITFIELDS
+        const quint32 masks[] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+        for (int i = 0; i < 4; ++i)
+            qToLittleEndian<quint32>(masks[i], info.data() + 40 + 4 * i);
+    }
+    // The whole colour table of 8 bits: the headers of 12 and 16 bytes cannot say it is shorter.
+    QByteArray colors;
+    if (variant.Bits == 8)
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = i < Palette.size() ? Palette[i] : qRgb(0, 0, 0);
+            colors += QByteArray(1, char(qBlue(c))) + char(qGreen(c)) + char(qRed(c));
+            if (variant.EntrySize == 4)
+                colors += char(0);
+        }
+    QList<QByteArray> rows; // top row first
+    if (variant.Bits == 8) {
+        rows = {QByteArray::fromHex("00010200"), QByteArray::fromHex("03000400")};
+    } else {
+        for (const QList<QRgb>& line : {AlphaTop, AlphaBottom}) {
+            QByteArray row;
+            for (const QRgb c : line)
+                row += QByteArray(1, char(qBlue(c))) + char(qGreen(c)) + char(qRed(c)) + char(qAlpha(c));
+            rows.append(row);
+        }
+    }
+    const QByteArray pixels = variant.TopDown ? rows[0] + rows[1] : rows[1] + rows[0];
+    if (!variant.FileHeader)
+        return info + colors + pixels;
+    QByteArray file("BM");
+    file += QByteArray(12, '\0');
+    qToLittleEndian<quint32>(quint32(14 + info.size() + colors.size() + pixels.size()), file.data() + 2);
+    qToLittleEndian<quint32>(quint32(14 + info.size() + colors.size()), file.data() + 10);
+    return file + info + colors + pixels;
+}
+
 QByteArray PlainBmp()
 {
     QByteArray bytes;
@@ -37,6 +105,15 @@ QByteArray PlainBmp()
     buffer.open(QIODevice::WriteOnly);
     TestPattern(13, 7).save(&buffer, "bmp");
     return bytes;
+}
+
+TImageStatus ReadHeaderFromBytes(const QByteArray& bytes, const QString& name, TIOParams& params)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const TImageCodec* codec = TCodecRegistry::Standard().ForExtension(name.mid(name.lastIndexOf('.')));
+    return codec ? codec->ReadHeader(buffer, params) : TImageStatus::Failed(QStringLiteral("no codec"));
 }
 
 } // namespace
@@ -73,6 +150,49 @@ private slots:
         }
     }
 
+    void ReadsTheVariantsOfOtherWriters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<QRgb>>("top");
+        QTest::addColumn<QList<QRgb>>("bottom");
+        const QList<std::tuple<const char*, TBmpVariant, QString>> variants = {
+            {"top-down 8-bit palette", {40, 8, true}, "picture.bmp"},
+            {"52-byte header", {52, 8}, "picture.bmp"},
+            {"56-byte header", {56, 8}, "picture.bmp"},
+            {"OS/2 2.x header of 16 bytes", {16, 8}, "picture.bmp"},
+            {"OS/2 1.x header, top-down", {12, 8, true, true, 3}, "picture.bmp"},
+            {"DIB without the file header", {40, 8, false, false}, "clipboard.dib"},
+            {"top-down DIB without the file header", {40, 8, true, false}, "clipboard.dib"},
+        };
+        for (const auto& [title, variant, name] : variants)
+            QTest::newRow(title) << VariantBmp(variant) << name << VariantTop << VariantBottom;
+        QTest::newRow("56-byte header with an alpha mask")
+            << VariantBmp({56, 32, false, true, 4, true}) << "picture.bmp" << AlphaTop << AlphaBottom;
+        QTest::newRow("top-down, 56 bytes, alpha mask, no file header")
+            << VariantBmp({56, 32, true, false, 4, true}) << "picture.dib" << AlphaTop << AlphaBottom;
+    }
+
+    void ReadsTheVariantsOfOtherWriters()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(QList<QRgb>, top);
+        QFETCH(QList<QRgb>, bottom);
+        TIOParams header;
+        QVERIFY(ReadHeaderFromBytes(bytes, name, header));
+        QCOMPARE(QSize(header.Width, header.Height), QSize(3, 2));
+        TPicture loaded;
+        const TImageStatus status = LoadFromBytes(bytes, name, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(loaded.Image.size(), QSize(3, 2));
+        const QImage pixels = loaded.Image.convertToFormat(QImage::Format_ARGB32);
+        for (int x = 0; x < 3; ++x) {
+            QCOMPARE(pixels.pixel(x, 0), top[x]);
+            QCOMPARE(pixels.pixel(x, 1), bottom[x]);
+        }
+    }
+
     void RoundTripKeepsEveryPixel()
     {
         const QImage image = TestPattern(13, 7);
@@ -103,6 +223,14 @@ private slots:
         QTest::newRow("RLE run past the line end") << RleBmp(4, 2, 1, QByteArray::fromHex("0900" "0001"));
         QTest::newRow("RLE past the last line") << RleBmp(4, 1, 1, QByteArray::fromHex("0000" "0000" "0400" "0001"));
         QTest::newRow("RLE move past the end") << RleBmp(4, 2, 1, QByteArray::fromHex("0002ff00" "0001"));
+        const QByteArray bare = VariantBmp({40, 8, false, false});
+        QTest::newRow("DIB without the file header, cut short") << bare.left(bare.size() - 3);
+        QTest::newRow("unknown header size") << VariantBmp({20, 8});
+        QTest::newRow("top-down RLE") << [] {
+            QByteArray rle = RleBmp(4, 2, 1, QByteArray::fromHex("0400" "0000" "0400" "0001"));
+            qToLittleEndian<qint32>(-2, rle.data() + 22);
+            return rle;
+        }();
     }
 
     void BadInputIsRefusedWithAMessage()

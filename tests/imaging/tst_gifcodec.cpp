@@ -108,6 +108,49 @@ QByteArray WriteFramesToBytes(const TFrameList& frames)
     return WrittenBytes([&](QIODevice& out) { return TGifCodec().WriteFrames(out, ".gif", frames, {}).IsOk(); });
 }
 
+// A file that is rewritten while it is read: it serves first until a read reaches its end, and
+// second from the next seek to its start on, as a file replaced between two walks would.
+class TRewrittenFile : public QIODevice {
+public:
+    TRewrittenFile(QByteArray first, QByteArray second) : FBytes(std::move(first)), FSecond(std::move(second))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return FBytes.size(); }
+    bool seek(qint64 pos) override
+    {
+        if (pos == 0 && FReadToEnd)
+            FBytes = FSecond;
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::max<qint64>(0, std::min(maxSize, FBytes.size() - pos()));
+        std::memcpy(data, FBytes.constData() + pos(), size_t(count));
+        FReadToEnd = FReadToEnd || pos() + count >= FBytes.size();
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray FBytes;
+    QByteArray FSecond;
+    bool FReadToEnd = false;
+};
+
+// A 4 x 4 screen with one blue frame at rect, padded with a comment so that the reader's first
+// look at the head does not reach the end.
+QByteArray OneBlueFrame(const QRect& rect)
+{
+    QByteArray gif = EncodeGif(QSize(4, 4), {TRawFrame{rect, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR,
+                                                       QByteArray(rect.width() * rect.height(), 1)}});
+    gif.insert(ColourTableEnd(gif), "\x21\xfe\x40" + QByteArray(64, 'c') + QByteArray(1, '\0'));
+    return gif;
+}
+
 } // namespace
 
 class TestGifCodec : public QObject {
@@ -254,6 +297,58 @@ private slots:
         QCOMPARE(loaded.Image.size(), QSize(7, 5));
     }
 
+    void FramesOutsideTheScreenAreClippedWhereDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("firstRead");
+        QTest::addColumn<QByteArray>("drawn");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("blue");
+        const QByteArray inside = OneBlueFrame(QRect(0, 0, 4, 4));
+        const QByteArray partly = OneBlueFrame(QRect(2, 2, 4, 4));
+        const QByteArray wholly = OneBlueFrame(QRect(6, 6, 2, 2));
+        QTest::newRow("partly outside the screen") << partly << partly << QSize(6, 6) << QRect(2, 2, 4, 4);
+        QTest::newRow("wholly outside the screen") << wholly << wholly << QSize(8, 8) << QRect(6, 6, 2, 2);
+        QTest::newRow("moved partly out while read") << inside << partly << QSize(4, 4) << QRect(2, 2, 2, 2);
+        QTest::newRow("moved wholly out while read") << inside << OneBlueFrame(QRect(1000, 1000, 4, 4))
+                                                     << QSize(4, 4) << QRect();
+        QTest::newRow("grown while read") << inside << OneBlueFrame(QRect(0, 0, 300, 300)) << QSize(4, 4)
+                                          << QRect(0, 0, 4, 4);
+    }
+
+    void FramesOutsideTheScreenAreClippedWhereDrawn()
+    {
+        QFETCH(QByteArray, firstRead);
+        QFETCH(QByteArray, drawn);
+        QFETCH(QSize, size);
+        QFETCH(QRect, blue);
+        QImage expected(size, QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        for (int y = blue.top(); y <= blue.bottom(); ++y)
+            for (int x = blue.left(); x <= blue.right(); ++x)
+                expected.setPixel(x, y, Palette[1]);
+
+        TRewrittenFile file(firstRead, drawn);
+        TPicture loaded;
+        const TImageStatus status = LoadPicture(file, QStringLiteral("picture.gif"), 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(Argb(loaded.Image), expected);
+
+        TRewrittenFile again(firstRead, drawn);
+        TFrameList frames;
+        QVERIFY(TGifCodec().ReadAllFrames(again, frames));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(Argb(frames[0].Image), expected);
+    }
+
+    void AFileThatLosesItsFramesWhileReadIsRefused()
+    {
+        const QByteArray twoFrames = WriteFramesToBytes(ThreeFrames().mid(0, 2));
+        TRewrittenFile file(twoFrames, OneBlueFrame(QRect(0, 0, 4, 4)));
+        TPicture loaded;
+        QVERIFY(!LoadPicture(file, QStringLiteral("picture.gif"), 1, loaded));
+        QVERIFY(loaded.Image.isNull());
+    }
+
     void AnAnimationCutShortKeepsItsWholeFrames()
     {
         const QByteArray gif = WriteFramesToBytes(ThreeFrames().mid(0, 2));
@@ -262,6 +357,65 @@ private slots:
         QVERIFY(LoadGif(cut, 0, loaded));
         QCOMPARE(loaded.Params.ImageCount, 1);
         QVERIFY(!LoadGif(cut, 1, loaded));
+    }
+
+    void AFrameWithoutAnyColourTableIsShownInGreys_data()
+    {
+        QTest::addColumn<QByteArray>("indexes");
+        QTest::addColumn<QList<QRgb>>("expected");
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        QTest::newRow("two indexes: black and white") << QByteArray::fromHex("00010100") << QList<QRgb>{black, white, white, black};
+        QTest::newRow("four indexes: four greys")
+            << QByteArray::fromHex("00010203") << QList<QRgb>{black, qRgb(85, 85, 85), qRgb(170, 170, 170), white};
+    }
+
+    void AFrameWithoutAnyColourTableIsShownInGreys()
+    {
+        QFETCH(QByteArray, indexes);
+        QFETCH(QList<QRgb>, expected);
+        // Written with a table by giflib, which insists on one, then the table taken out.
+        QByteArray gif = EncodeGif(QSize(4, 1), {TRawFrame{QRect(0, 0, 4, 1), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, indexes}});
+        const qsizetype tableEnd = ColourTableEnd(gif);
+        gif[10] = char(uchar(gif[10]) & 0x7f);
+        gif.remove(13, tableEnd - 13);
+        TPicture loaded;
+        const TImageStatus status = LoadGif(gif, 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(loaded.Image.size(), QSize(4, 1));
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(loaded.Image.pixel(x, 0), expected[x]);
+    }
+
+    void DamageAfterTheFirstFrameKeepsTheFramesBeforeIt_data()
+    {
+        QTest::addColumn<QByteArray>("gif");
+        QTest::addColumn<int>("intactFrames");
+        const QByteArray frame = RawFrame(0, 0, 1, 1);
+        QTest::newRow("damaged pixels in the last frame")
+            << RawGif(1, 1, frame + frame + RawFrame(0, 0, 1, 1, QByteArray("\x02\x02\xff\xff\x00", 5))) << 2;
+        QTest::newRow("a frame of no pixels after the first") << RawGif(1, 1, frame + RawFrame(0, 0, 0, 0) + frame) << 1;
+        QTest::newRow("a frame far off the screen after the first") << RawGif(1, 1, frame + RawFrame(65000, 65000, 1, 1)) << 1;
+        QTest::newRow("garbage after the first frame") << RawGif(1, 1, frame + QByteArray("\x55\x55\x55")) << 1;
+    }
+
+    void DamageAfterTheFirstFrameKeepsTheFramesBeforeIt()
+    {
+        QFETCH(QByteArray, gif);
+        QFETCH(int, intactFrames);
+        TPicture first;
+        const TImageStatus status = LoadGif(gif, 0, first);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(first.Image.size(), QSize(1, 1));
+        QCOMPARE(first.Image.pixel(0, 0), qRgb(0, 0, 0));
+
+        QBuffer buffer(&gif);
+        buffer.open(QIODevice::ReadOnly);
+        TFrameList frames;
+        QVERIFY(TGifCodec().ReadAllFrames(buffer, frames));
+        QCOMPARE(frames.size(), intactFrames);
+        QCOMPARE(frames.last().Params.ImageCount, intactFrames);
+        TPicture beyond;
+        QVERIFY(!LoadGif(gif, intactFrames, beyond));
     }
 
     void BadInputIsRefusedWithAMessage_data()
@@ -279,7 +433,6 @@ private slots:
         QTest::newRow("absurd logical screen") << RawGif(65535, 65535, RawFrame(0, 0, 1, 1));
         QTest::newRow("frame far outside the screen") << RawGif(10, 10, RawFrame(65000, 65000, 1, 1));
         QTest::newRow("frame of zero size") << RawGif(10, 10, RawFrame(0, 0, 0, 0));
-        QTest::newRow("frame without a colour table") << RawGif(1, 1, RawFrame(0, 0, 1, 1), false);
         QTest::newRow("damaged pixel data") << RawGif(1, 1, RawFrame(0, 0, 1, 1, QByteArray("\x02\x02\xff\xff\x00", 5)));
         QTest::newRow("endless frame table") << RawGif(1, 1, manyFrames);
     }

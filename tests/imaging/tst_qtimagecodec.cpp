@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QBuffer>
 #include <QImageWriter>
+#include <QtEndian>
 
 using namespace orv;
 
@@ -76,6 +77,70 @@ private slots:
         QVERIFY(!SavePicture(FFolder.filePath("x.ico"), loaded));
     }
 
+    void PlainBitmapsNeedNoSpaceBetweenDigits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("digits run together") << QByteArray("P1\n4 2\n01101001\n");
+        QTest::newRow("digits apart, comments") << QByteArray("P1 # plain\n4 2\n0 1 1 0\n# next row\n1 0 0 1\n");
+        QTest::newRow("rows of mixed spacing") << QByteArray("P1\n4\t2\r\n0110\r\n1 001");
+    }
+
+    void PlainBitmapsNeedNoSpaceBetweenDigits()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = FFolder.filePath("plain.pbm");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        TIOParams header;
+        QVERIFY(ReadPictureHeader(path, header));
+        QCOMPARE(QSize(header.Width, header.Height), QSize(4, 2));
+        TPicture loaded;
+        const TImageStatus status = LoadPicture(path, 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        const QList<QRgb> expected = {white, black, black, white, black, white, white, black};
+        QCOMPARE(loaded.Image.size(), QSize(4, 2));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(loaded.Image.pixel(i % 4, i / 4), expected[i]);
+    }
+
+    void IconsShowTheEntriesTheyCanRead()
+    {
+        // An icon of two entries: the first of a kind no reader knows, the second a real one.
+        QByteArray single;
+        {
+            QBuffer buffer(&single);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&buffer, "ico").write(TestPattern(QImage::Format_ARGB32)));
+        }
+        const QByteArray unknown = QByteArray("\x89XYZ not a bitmap, not a PNG either.....", 40);
+        QByteArray icon = single.left(4);
+        icon += char(2);
+        icon += char(0);
+        QByteArray first = single.mid(6, 16), second = single.mid(6, 16);
+        qToLittleEndian<quint32>(quint32(unknown.size()), first.data() + 8);
+        qToLittleEndian<quint32>(6 + 32, first.data() + 12);
+        qToLittleEndian<quint32>(quint32(6 + 32 + unknown.size()), second.data() + 12);
+        icon += first + second + unknown + single.mid(6 + 16);
+
+        const QString path = FFolder.filePath("mixed.ico");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(icon), icon.size());
+        file.close();
+        TIOParams header;
+        QVERIFY(ReadPictureHeader(path, header));
+        QCOMPARE(QSize(header.Width, header.Height), QSize(13, 7));
+        QCOMPARE(header.ImageCount, 1);
+        TPicture loaded;
+        const TImageStatus status = LoadPicture(path, 0, loaded);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QCOMPARE(loaded.Image.convertToFormat(QImage::Format_ARGB32), TestPattern(QImage::Format_ARGB32));
+        QVERIFY(!LoadPicture(path, 1, loaded));
+    }
+
     void BadInputIsRefusedWithAMessage_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -94,6 +159,10 @@ private slots:
         QTest::newRow("absurd ppm header") << QByteArray("P6\n100000 100000\n255\n") << "huge.ppm";
         QTest::newRow("unknown content") << QByteArray("hello, world") << "notes.txt";
         QTest::newRow("empty file") << QByteArray() << "empty.bmp";
+        QTest::newRow("plain bitmap cut short") << QByteArray("P1\n4 2\n0110100") << "cut.pbm";
+        QTest::newRow("plain bitmap with a stray sign") << QByteArray("P1\n4 2\n01102001") << "stray.pbm";
+        QTest::newRow("icon of no readable entry") << QByteArray("\0\0\1\0\1\0" "\x10\x10\0\0\1\0\x20\0" "\x04\0\0\0\x16\0\0\0" "junk", 26)
+                                                 << "junk.ico";
     }
 
     void BadInputIsRefusedWithAMessage()

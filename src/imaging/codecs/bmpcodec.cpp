@@ -7,6 +7,13 @@
 
 namespace orv {
 
+namespace {
+
+// The file header, the longest info header we accept and the masks behind it.
+constexpr int HeadersSize = 14 + 4096 + 16;
+
+} // namespace
+
 TBmpCodec::TBmpCodec()
     : TQtImageCodec(TFormatInfo{QStringLiteral("BMP"), "bmp", {".bmp", ".dib", ".rle"},
                           {{".bmp", "bmp"}, {".dib", "bmp"}, {".rle", "bmp"}},
@@ -14,13 +21,27 @@ TBmpCodec::TBmpCodec()
 {
 }
 
+TImageStatus TBmpCodec::ReadHeader(QIODevice& in, TIOParams& params) const
+{
+    TBmpLayout layout;
+    if (TImageStatus status = ReadBmpLayout(in.peek(HeadersSize), layout); !status)
+        return status;
+    params.Format = Name();
+    params.Width = layout.Width;
+    params.Height = layout.Height;
+    params.BitsPerPixel = layout.BitsPerPixel;
+    params.HasAlpha = layout.HasAlpha;
+    params.ImageCount = 1;
+    return TImageStatus::Ok();
+}
+
 TImageStatus TBmpCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
 {
-    QByteArray file = PeekRest(in);
     TBmpLayout layout;
-    if (TImageStatus status = CheckBmpFile(file, layout); !status)
+    QByteArray normal;
+    if (TImageStatus status = NormaliseBmpFile(PeekRest(in), normal, layout); !status)
         return status;
-    QBuffer buffer(&file);
+    QBuffer buffer(&normal);
     buffer.open(QIODevice::ReadOnly);
     return TQtImageCodec::Read(buffer, frameIndex, picture, progress);
 }

@@ -16,6 +16,8 @@ namespace {
 constexpr int FileHeaderSize = 14;
 constexpr int CoreHeaderSize = 12;
 constexpr int InfoHeaderSize = 40;
+constexpr int Os2HeaderSize = 16;
+constexpr int Os2LongHeaderSize = 64;
 
 enum TCompression { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiAlphaBitfields = 6 };
 
@@ -79,82 +81,224 @@ TImageStatus CheckRleStream(TByteReader reader, int width, int height, bool four
 
 } // namespace
 
-TImageStatus CheckBmpFile(QByteArrayView file, TBmpLayout& layout)
+namespace {
+
+// What a BMP file's headers (or a bare DIB's) say, and where its parts lie.
+struct TDibHeader {
+    qsizetype InfoStart = FileHeaderSize; ///< 0 for a DIB without the file header
+    quint32 InfoSize = 0;
+    qint64 Width = 0;
+    qint64 Height = 0; ///< negative when the rows are stored top-down
+    int BitsPerPixel = 0;
+    int Compression = BiRgb;
+    quint32 Masks[4] = {}; ///< red, green, blue, alpha: with BI_BITFIELDS
+    qsizetype PaletteStart = 0;
+    int PaletteEntrySize = 4;
+    quint32 PaletteCount = 0;
+    qint64 BitsOffset = 0;
+};
+
+bool HasMasks(const TDibHeader& dib)
+{
+    return dib.Compression == BiBitfields || dib.Compression == BiAlphaBitfields;
+}
+
+// The headers, checked for what can be judged without the pixel data.
+TImageStatus ParseDibHeader(QByteArrayView file, TDibHeader& dib)
 {
     TByteReader reader(file);
-    if (reader.U8() != 'B' || reader.U8() != 'M')
-        return Corrupt(QStringLiteral("the file has no BMP signature"));
-    reader.Skip(8);
-    const quint32 bitsOffset = reader.U32();
-    const quint32 infoSize = reader.U32();
+    const bool hasFileHeader = file.startsWith("BM");
+    quint32 bitsOffset = 0;
+    if (hasFileHeader) {
+        reader.Skip(10);
+        bitsOffset = reader.U32();
+    }
+    dib.InfoStart = reader.Pos();
+    dib.InfoSize = reader.U32();
     if (!reader.Ok())
         return Truncated();
-    qint64 width = 0, height = 0;
-    int compression = BiRgb;
     quint32 colorsUsed = 0;
-    if (infoSize == CoreHeaderSize) {
-        width = reader.U16();
-        height = reader.I16();
+    if (dib.InfoSize == CoreHeaderSize) {
+        // OS/2 1.x: 16-bit sides and colours of three bytes.
+        dib.Width = reader.U16();
+        dib.Height = reader.I16();
         reader.Skip(2);
-        layout.BitsPerPixel = reader.U16();
-    } else if (infoSize >= InfoHeaderSize && infoSize <= 4096) {
-        width = reader.I32();
-        height = reader.I32();
+        dib.BitsPerPixel = reader.U16();
+        dib.PaletteEntrySize = 3;
+    } else if (dib.InfoSize == Os2HeaderSize || (dib.InfoSize >= InfoHeaderSize && dib.InfoSize <= 4096)) {
+        // The OS/2 2.x header of 16 bytes is the start of the 40-byte one, the rest taken as zero;
+        // the versions between (52, 56 and 64 bytes) and after (108, 124) only add fields.
+        dib.Width = reader.I32();
+        dib.Height = reader.I32();
         reader.Skip(2);
-        layout.BitsPerPixel = reader.U16();
-        compression = int(reader.U32());
-        reader.Skip(12);
-        colorsUsed = reader.U32();
-        reader.Skip(4);
-        if (compression == BiAlphaBitfields || (infoSize >= 56 && compression == BiBitfields)) {
+        dib.BitsPerPixel = reader.U16();
+        if (dib.InfoSize >= InfoHeaderSize) {
+            dib.Compression = int(reader.U32());
             reader.Skip(12);
-            layout.HasAlpha = reader.U32() != 0;
+            colorsUsed = reader.U32();
+            reader.Skip(4);
+        }
+        // OS/2's 64-byte header gives 3 and 4 other meanings (Huffman, RLE24): not read.
+        if (dib.InfoSize == Os2LongHeaderSize && dib.Compression > BiRle4)
+            return Corrupt(QStringLiteral("its OS/2 compression %1 is not supported").arg(dib.Compression));
+        if (HasMasks(dib)) {
+            // Masks inside a header of 52 bytes or more, else right behind it.
+            const int maskCount = dib.InfoSize >= 56 || dib.Compression == BiAlphaBitfields ? 4 : 3;
+            if (dib.InfoSize < 52)
+                reader.Seek(dib.InfoStart + dib.InfoSize);
+            for (int i = 0; i < maskCount; ++i)
+                dib.Masks[i] = reader.U32();
         }
     } else {
-        return Corrupt(QStringLiteral("its header size %1 is unknown").arg(infoSize));
+        return Corrupt(QStringLiteral("its header size %1 is unknown").arg(dib.InfoSize));
     }
-    if (!reader.Ok() || file.size() < FileHeaderSize + qint64(infoSize))
+    if (!reader.Ok() || file.size() < dib.InfoStart + qint64(dib.InfoSize))
         return Truncated();
-    height = qAbs(height);
-    if (TImageStatus size = CheckPictureDimensions(width, height); !size)
+    if (TImageStatus size = CheckPictureDimensions(dib.Width, qAbs(dib.Height)); !size)
         return size;
-    layout.Width = int(width);
-    layout.Height = int(height);
-
-    const int bits = layout.BitsPerPixel;
+    const int bits = dib.BitsPerPixel;
     if (!QList<int>{1, 4, 8, 16, 24, 32}.contains(bits))
         return Corrupt(QStringLiteral("%1 bits per pixel are not supported").arg(bits));
     if (bits <= 8 && colorsUsed > (1u << bits))
         return Corrupt(QStringLiteral("its colour table is larger than its pixels can index"));
-    if (bitsOffset < FileHeaderSize + infoSize || bitsOffset > file.size())
-        return Truncated();
+    if (dib.Height < 0 && dib.Compression != BiRgb && !HasMasks(dib))
+        return Corrupt(QStringLiteral("compressed rows cannot be stored top-down"));
+    dib.PaletteStart = dib.InfoStart + dib.InfoSize;
+    if (dib.InfoSize == InfoHeaderSize && HasMasks(dib))
+        dib.PaletteStart += dib.Compression == BiAlphaBitfields ? 16 : 12;
+    dib.PaletteCount = bits <= 8 ? (colorsUsed ? colorsUsed : 1u << bits) : 0;
+    // A bare DIB's pixels follow its colour table.
+    dib.BitsOffset = hasFileHeader ? qint64(bitsOffset) : dib.PaletteStart + qint64(dib.PaletteCount) * dib.PaletteEntrySize;
+    return TImageStatus::Ok();
+}
 
-    switch (compression) {
+qint64 Stride(const TDibHeader& dib)
+{
+    return (dib.Width * dib.BitsPerPixel + 31) / 32 * 4;
+}
+
+// The headers and the pixel data that the file really holds (offset + stride x height for plain
+// bitmaps, a complete stream that stays inside the picture for RLE4/RLE8).
+TImageStatus CheckDib(QByteArrayView file, TDibHeader& dib)
+{
+    if (TImageStatus status = ParseDibHeader(file, dib); !status)
+        return status;
+    const qint64 height = qAbs(dib.Height);
+    if (dib.BitsOffset < dib.PaletteStart || dib.BitsOffset > file.size())
+        return Truncated();
+    switch (dib.Compression) {
     case BiRgb:
     case BiBitfields:
-    case BiAlphaBitfields: {
-        const qint64 stride = (width * bits + 31) / 32 * 4;
-        if (bitsOffset + stride * height > file.size())
+    case BiAlphaBitfields:
+        if (dib.BitsOffset + Stride(dib) * height > file.size())
             return Truncated();
         return TImageStatus::Ok();
-    }
     case BiRle8:
     case BiRle4:
-        if (bits != (compression == BiRle8 ? 8 : 4))
-            return Corrupt(QStringLiteral("its RLE compression does not fit %1 bits per pixel").arg(bits));
-        return CheckRleStream(TByteReader(file, bitsOffset), layout.Width, layout.Height, compression == BiRle4);
+        if (dib.BitsPerPixel != (dib.Compression == BiRle8 ? 8 : 4))
+            return Corrupt(QStringLiteral("its RLE compression does not fit %1 bits per pixel").arg(dib.BitsPerPixel));
+        return CheckRleStream(TByteReader(file, dib.BitsOffset), int(dib.Width), int(height), dib.Compression == BiRle4);
     default:
-        return Corrupt(QStringLiteral("its compression %1 is not supported").arg(compression));
+        return Corrupt(QStringLiteral("its compression %1 is not supported").arg(dib.Compression));
     }
+}
+
+void FillLayout(const TDibHeader& dib, TBmpLayout& layout)
+{
+    layout.Width = int(dib.Width);
+    layout.Height = int(qAbs(dib.Height));
+    layout.BitsPerPixel = dib.BitsPerPixel;
+    layout.HasAlpha = HasMasks(dib) && dib.Masks[3] != 0;
+}
+
+// Whether Qt's reader takes the file as it is: the Windows headers it knows, rows bottom-up.
+bool QtReadsAsItIs(QByteArrayView file, const TDibHeader& dib)
+{
+    const bool knownHeader = dib.InfoSize == CoreHeaderSize || dib.InfoSize == InfoHeaderSize
+        || dib.InfoSize == 108 || dib.InfoSize == 124;
+    return file.startsWith("BM") && knownHeader && dib.Height > 0 && dib.Compression != BiAlphaBitfields;
+}
+
+// The same picture as a BMP file that Qt reads: a 40-byte header (a 108-byte one where there is
+// an alpha mask), colours of four bytes, rows bottom-up.
+QByteArray NormalBmpFile(QByteArrayView file, const TDibHeader& dib)
+{
+    const bool alpha = HasMasks(dib) && dib.Masks[3] != 0;
+    const qint64 height = qAbs(dib.Height);
+    TByteWriter header;
+    header.U32(alpha ? 108 : InfoHeaderSize);
+    header.I32(qint32(dib.Width));
+    header.I32(qint32(height));
+    header.U16(1);
+    header.U16(quint16(dib.BitsPerPixel));
+    header.U32(quint32(HasMasks(dib) ? BiBitfields : dib.Compression));
+    header.U32(0);
+    header.I32(0);
+    header.I32(0);
+    header.U32(dib.PaletteCount);
+    header.U32(0);
+    if (HasMasks(dib))
+        for (int i = 0; i < (alpha ? 4 : 3); ++i)
+            header.U32(dib.Masks[i]);
+    if (alpha)
+        header.Bytes(QByteArray(108 - 56, '\0')); // colour space, end points and gammas unset
+    TByteReader palette(file, dib.PaletteStart);
+    for (quint32 i = 0; i < dib.PaletteCount; ++i) {
+        const QByteArrayView entry = palette.Bytes(dib.PaletteEntrySize);
+        header.Bytes(entry.isEmpty() ? QByteArrayView("\0\0\0", 3) : entry.first(3));
+        header.U8(0);
+    }
+    QByteArray bits;
+    if (dib.Compression == BiRle8 || dib.Compression == BiRle4) {
+        bits = file.sliced(dib.BitsOffset).toByteArray();
+    } else {
+        const qsizetype stride = qsizetype(Stride(dib));
+        bits.reserve(stride * height);
+        for (qint64 row = 0; row < height; ++row) {
+            const qint64 stored = dib.Height < 0 ? height - 1 - row : row;
+            bits += file.sliced(dib.BitsOffset + stored * stride, stride);
+        }
+    }
+    return BmpFileFromDib(header.Data(), bits);
+}
+
+} // namespace
+
+TImageStatus CheckBmpFile(QByteArrayView file, TBmpLayout& layout)
+{
+    TDibHeader dib;
+    if (TImageStatus status = CheckDib(file, dib); !status)
+        return status;
+    FillLayout(dib, layout);
+    return TImageStatus::Ok();
+}
+
+TImageStatus ReadBmpLayout(QByteArrayView head, TBmpLayout& layout)
+{
+    TDibHeader dib;
+    if (TImageStatus status = ParseDibHeader(head, dib); !status)
+        return status;
+    FillLayout(dib, layout);
+    return TImageStatus::Ok();
+}
+
+TImageStatus NormaliseBmpFile(const QByteArray& file, QByteArray& normal, TBmpLayout& layout)
+{
+    TDibHeader dib;
+    if (TImageStatus status = CheckDib(file, dib); !status)
+        return status;
+    FillLayout(dib, layout);
+    normal = QtReadsAsItIs(file, dib) ? file : NormalBmpFile(file, dib);
+    return TImageStatus::Ok();
 }
 
 TImageStatus DecodeBmpFile(const QByteArray& file, QImage& image)
 {
+    QByteArray normal;
     TBmpLayout layout;
-    if (TImageStatus status = CheckBmpFile(file, layout); !status)
+    if (TImageStatus status = NormaliseBmpFile(file, normal, layout); !status)
         return status;
-    QBuffer buffer;
-    buffer.setData(file);
+    QBuffer buffer(&normal);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)));

@@ -20,8 +20,17 @@ struct TBmpLayout {
 /// Checks a whole BMP file before Qt decodes it: sane dimensions, and pixel data that the file
 /// really holds (offset + stride x height for plain bitmaps, a complete stream that stays
 /// inside the picture for RLE4/RLE8). Qt's reader would show a truncated file's missing rows as
-/// garbage and call it a success.
+/// garbage and call it a success. A DIB without the "BM" file header counts as a BMP file whose
+/// pixels follow the colour table.
 TImageStatus CheckBmpFile(QByteArrayView file, TBmpLayout& layout);
+
+/// The layout from the headers alone (the first bytes of the file), without the pixel checks.
+TImageStatus ReadBmpLayout(QByteArrayView head, TBmpLayout& layout);
+
+/// A file that CheckBmpFile() accepts, rewritten where Qt's reader would refuse it: the headers
+/// of 16, 52, 56 and 64 bytes become the 40-byte one, top-down rows are turned bottom-up and a
+/// bare DIB gets its file header. Files that Qt reads as they are stay as they are.
+TImageStatus NormaliseBmpFile(const QByteArray& file, QByteArray& normal, TBmpLayout& layout);
 
 /// Decodes a BMP file that CheckBmpFile() accepts.
 TImageStatus DecodeBmpFile(const QByteArray& file, QImage& image);

@@ -1,5 +1,6 @@
 #include "imaging/codecs/gifcodec.h"
 
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/colorquantizer.h"
 #include "imaging/codecs/frameloop.h"
 #include "imaging/imagelimits.h"
@@ -105,10 +106,10 @@ QRgb MapColor(const ColorMapObject& map, int index)
     return qRgb(color.Red, color.Green, color.Blue);
 }
 
-// Walks the records up to the trailer, or through frame lastFrame when that is not negative.
-// When keepCompleteFrames is set, a file that breaks off after at least one whole frame counts
-// as ending there: partly downloaded animations still show what arrived.
-TImageStatus WalkFrames(QIODevice& in, int lastFrame, bool keepCompleteFrames, QSize& screen,
+// Walks the records up to the trailer, or through frame lastFrame when that is not negative. A
+// file that breaks off after at least one whole frame counts as ending there: partly downloaded
+// or damaged animations still show what arrived intact.
+TImageStatus WalkFrames(QIODevice& in, int lastFrame, QSize& screen,
                         const TFrameVisitor& visit)
 {
     int error = 0;
@@ -119,7 +120,7 @@ TImageStatus WalkFrames(QIODevice& in, int lastFrame, bool keepCompleteFrames, Q
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     int frameCount = 0;
     const auto broken = [&] {
-        return keepCompleteFrames && frameCount > 0 ? TImageStatus::Ok() : ReadFailure(gif->Error);
+        return frameCount > 0 ? TImageStatus::Ok() : ReadFailure(gif->Error);
     };
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
@@ -146,18 +147,19 @@ TImageStatus WalkFrames(QIODevice& in, int lastFrame, bool keepCompleteFrames, Q
         if (frameCount >= MaxFrameCount)
             return ReadFailure(QStringLiteral("it holds more than %1 frames.").arg(MaxFrameCount));
         const GifImageDesc& desc = gif->Image;
-        if (desc.Width <= 0 || desc.Height <= 0)
+        if (desc.Width <= 0 || desc.Height <= 0) {
+            if (frameCount > 0)
+                return TImageStatus::Ok();
             return ReadFailure(QStringLiteral("frame %1 has no pixels.").arg(frameCount + 1));
+        }
         const ColorMapObject* map = FrameColorMap(*gif);
-        if (!map)
-            return ReadFailure(QStringLiteral("frame %1 has no colour table.").arg(frameCount + 1));
         TGifFrame frame;
         frame.Rect = QRect(desc.Left, desc.Top, desc.Width, desc.Height);
         frame.Delay = control.DelayTime;
         frame.Disposal = control.DisposalMode;
         frame.TransparentIndex = control.TransparentColor;
-        frame.TransparentColor = MapColor(*map, control.TransparentColor);
-        frame.ColorBits = map->BitsPerPixel;
+        frame.TransparentColor = map ? MapColor(*map, control.TransparentColor) : 0;
+        frame.ColorBits = map ? map->BitsPerPixel : 8;
         control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
         if (!visit(*gif, frame))
             return broken();
@@ -183,7 +185,7 @@ bool SkipPixels(GifFileType& gif)
 TImageStatus ReadLayout(QIODevice& in, TGifLayout& layout)
 {
     QSize screen;
-    const TImageStatus walked = WalkFrames(in, -1, true, screen, [&](GifFileType& gif, const TGifFrame& frame) {
+    const TImageStatus walked = WalkFrames(in, -1, screen, [&](GifFileType& gif, const TGifFrame& frame) {
         if (!SkipPixels(gif))
             return false;
         layout.Frames.append(frame);
@@ -194,12 +196,20 @@ TImageStatus ReadLayout(QIODevice& in, TGifLayout& layout)
     if (layout.Frames.isEmpty())
         return ReadFailure(QStringLiteral("it holds no picture."));
     qint64 width = screen.width(), height = screen.height();
-    for (const TGifFrame& frame : layout.Frames) {
-        width = std::max<qint64>(width, qint64(frame.Rect.x()) + frame.Rect.width());
-        height = std::max<qint64>(height, qint64(frame.Rect.y()) + frame.Rect.height());
+    for (qsizetype i = 0; i < layout.Frames.size(); ++i) {
+        const QRect& rect = layout.Frames[i].Rect;
+        const qint64 grownWidth = std::max<qint64>(width, qint64(rect.x()) + rect.width());
+        const qint64 grownHeight = std::max<qint64>(height, qint64(rect.y()) + rect.height());
+        if (TImageStatus sane = CheckPictureDimensions(grownWidth, grownHeight); !sane) {
+            if (i == 0)
+                return sane;
+            // A frame far off the screen is damage: the animation ends before it.
+            layout.Frames.resize(i);
+            break;
+        }
+        width = grownWidth;
+        height = grownHeight;
     }
-    if (TImageStatus sane = CheckPictureDimensions(width, height); !sane)
-        return sane;
     layout.Canvas = QSize(int(width), int(height));
     return TImageStatus::Ok();
 }
@@ -221,21 +231,61 @@ std::vector<int> RowOrder(int height, bool interlaced)
     return rows;
 }
 
-bool DrawFrame(GifFileType& gif, const TGifFrame& frame, QImage& canvas)
+// The colours of a frame without any colour table (neither its own nor the file's): greys from
+// black to white over the smallest bit depth that holds its highest index, so two indexes are
+// black and white.
+std::vector<QRgb> DefaultColors(int highestIndex)
 {
-    const ColorMapObject& map = *FrameColorMap(gif);
+    int levels = 2;
+    while (levels <= highestIndex)
+        levels *= 2;
+    std::vector<QRgb> colors(256, qRgb(255, 255, 255));
+    for (int i = 0; i < levels; ++i)
+        colors[i] = qRgb(i * 255 / (levels - 1), i * 255 / (levels - 1), i * 255 / (levels - 1));
+    return colors;
+}
+
+// Draws the frame's rows that fall inside visible, a part of the canvas; every row is decoded,
+// drawn or not, so the pixel data is consumed.
+bool DrawFrame(GifFileType& gif, const TGifFrame& frame, const QRect& visible, QImage& canvas)
+{
+    const ColorMapObject* map = FrameColorMap(gif);
     std::vector<QRgb> colors(256);
-    for (int i = 0; i < 256; ++i)
-        colors[i] = MapColor(map, i);
+    for (int i = 0; map && i < 256; ++i)
+        colors[i] = MapColor(*map, i);
+    // Without a colour table the colours depend on every index: the visible ones wait here.
+    std::vector<GifPixelType> waiting(map ? 0 : size_t(std::max(0, visible.width())) * std::max(0, visible.height()));
+    int highestIndex = 0;
     const int width = frame.Rect.width();
     std::vector<GifPixelType> line(width);
     for (int row : RowOrder(frame.Rect.height(), gif.Image.Interlace)) {
         if (DGifGetLine(&gif, line.data(), width) == GIF_ERROR)
             return false;
-        QRgb* out = reinterpret_cast<QRgb*>(canvas.scanLine(frame.Rect.y() + row)) + frame.Rect.x();
-        for (int x = 0; x < width; ++x)
-            if (line[x] != frame.TransparentIndex)
-                out[x] = colors[line[x]];
+        const int y = frame.Rect.y() + row;
+        if (y < visible.top() || y > visible.bottom())
+            continue;
+        const GifPixelType* visibleLine = line.data() + (visible.left() - frame.Rect.x());
+        if (!map) {
+            std::copy_n(visibleLine, visible.width(), waiting.begin() + qsizetype(y - visible.top()) * visible.width());
+            for (int x = 0; x < visible.width(); ++x)
+                if (visibleLine[x] != frame.TransparentIndex)
+                    highestIndex = std::max<int>(highestIndex, visibleLine[x]);
+            continue;
+        }
+        QRgb* out = reinterpret_cast<QRgb*>(canvas.scanLine(y)) + visible.left();
+        for (int x = 0; x < visible.width(); ++x)
+            if (visibleLine[x] != frame.TransparentIndex)
+                out[x] = colors[visibleLine[x]];
+    }
+    if (!map && !waiting.empty()) {
+        colors = DefaultColors(highestIndex);
+        for (int y = 0; y < visible.height(); ++y) {
+            const GifPixelType* indexes = waiting.data() + qsizetype(y) * visible.width();
+            QRgb* out = reinterpret_cast<QRgb*>(canvas.scanLine(visible.top() + y)) + visible.left();
+            for (int x = 0; x < visible.width(); ++x)
+                if (indexes[x] != frame.TransparentIndex)
+                    out[x] = colors[indexes[x]];
+        }
     }
     return true;
 }
@@ -264,23 +314,31 @@ TImageStatus Composite(QIODevice& in, const TGifLayout& layout, int last, const 
                                .arg(layout.Canvas.width()).arg(layout.Canvas.height()));
     canvas.fill(Qt::transparent);
     QImage underPrevious;
+    QRect previousRect;
+    int previousDisposal = DISPOSAL_UNSPECIFIED;
     int index = 0;
     bool aborted = false;
     QSize screen;
-    const TImageStatus walked = WalkFrames(in, last, false, screen, [&](GifFileType& gif, const TGifFrame& frame) {
+    // A frame whose pixels are damaged ends the animation; the frames before it are kept.
+    const TImageStatus walked = WalkFrames(in, last, screen, [&](GifFileType& gif, const TGifFrame& frame) {
+        // The file may have changed since the layout was read: this walk's rectangles are the
+        // ones drawn, so each is clipped to the canvas here and nothing of the layout is trusted.
+        const QRect rect = frame.Rect & canvas.rect();
         if (index > 0) {
-            const TGifFrame& previous = layout.Frames.at(index - 1);
-            if (previous.Disposal == DISPOSE_BACKGROUND)
-                ClearRect(canvas, previous.Rect);
-            else if (previous.Disposal == DISPOSE_PREVIOUS && !underPrevious.isNull())
-                CopyRect(underPrevious, underPrevious.rect(), canvas, previous.Rect.topLeft());
+            if (previousDisposal == DISPOSE_BACKGROUND)
+                ClearRect(canvas, previousRect);
+            else if (previousDisposal == DISPOSE_PREVIOUS && !underPrevious.isNull())
+                CopyRect(underPrevious, underPrevious.rect(), canvas, previousRect.topLeft());
         }
-        underPrevious = frame.Disposal == DISPOSE_PREVIOUS && index < last ? canvas.copy(frame.Rect) : QImage();
+        // copy() of an empty rectangle would copy the whole canvas.
+        underPrevious = frame.Disposal == DISPOSE_PREVIOUS && index < last && !rect.isEmpty() ? canvas.copy(rect) : QImage();
+        previousRect = rect;
+        previousDisposal = frame.Disposal;
         if (progress.IsAborted()) {
             aborted = true;
             return SkipPixels(gif);
         }
-        if (!DrawFrame(gif, frame, canvas))
+        if (index >= layout.Frames.size() || !DrawFrame(gif, frame, rect, canvas))
             return false;
         drawn(index++, canvas);
         return true;
@@ -436,7 +494,7 @@ TImageStatus TGifCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
     if (TImageStatus status = ReadLayoutAndRewind(in, in.pos(), layout); !status)
         return status;
     if (frameIndex < 0 || frameIndex >= layout.Frames.size())
-        return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
+        return NoSuchFrame(frameIndex);
     TPicture result;
     const TImageStatus status = Composite(in, layout, frameIndex, progress, [&](int index, const QImage& canvas) {
         if (index == frameIndex)
@@ -444,6 +502,9 @@ TImageStatus TGifCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
     });
     if (!status)
         return status;
+    // The frame's pixels are damaged, or a file rewritten since its layout was read ends before it.
+    if (result.Image.isNull())
+        return ReadFailure(QStringLiteral("picture number %1 is damaged.").arg(frameIndex + 1));
     picture = std::move(result);
     progress.Step(100);
     return TImageStatus::Ok();
@@ -467,6 +528,10 @@ TImageStatus TGifCodec::ReadAllFrames(QIODevice& in, TFrameList& frames, const T
         });
     if (!status)
         return status;
+    if (result.isEmpty())
+        return ReadFailure(QStringLiteral("it holds no picture."));
+    for (TPicture& frame : result)
+        frame.Params.ImageCount = int(result.size());
     frames = std::move(result);
     return TImageStatus::Ok();
 }

@@ -7,6 +7,8 @@ namespace orv {
 /// GIF pictures and animations through giflib. Reading frame i composites frames 0 to i on the
 /// logical screen (grown to hold frames that reach past it) with their disposal methods, so the
 /// result is what an animation shows at that frame; transparent pixels come out with alpha 0.
+/// Frames are clipped to the canvas where they are drawn. A frame without any colour table is
+/// shown in greys; a file damaged after its first whole frame keeps the frames before the damage.
 /// Writing quantises each frame to its own palette of 256 colours, keeps transparency as one
 /// palette entry and stores each frame's delay.
 class TGifCodec : public TImageCodec {

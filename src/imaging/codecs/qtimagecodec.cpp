@@ -1,5 +1,8 @@
 #include "imaging/codecs/qtimagecodec.h"
 
+#include "imaging/codecs/icocodec.h"
+#include "imaging/codecs/pnmcodec.h"
+
 #include "imaging/imagelimits.h"
 
 #include <QImageReader>
@@ -12,11 +15,6 @@ namespace {
 TImageStatus ReaderError(const QImageReader& reader, const QString& name)
 {
     return TImageStatus::Failed(QStringLiteral("The %1 picture cannot be read: %2").arg(name, reader.errorString()));
-}
-
-bool StartsWithBytes(const QByteArray& head, const char* bytes, int size)
-{
-    return head.size() >= size && std::equal(bytes, bytes + size, head.constData());
 }
 
 } // namespace
@@ -48,7 +46,8 @@ TImageStatus TQtImageCodec::Read(QIODevice& in, int frameIndex, TPicture& pictur
 {
     TIOParams params;
     const qint64 start = in.pos();
-    if (TImageStatus header = ReadHeader(in, params); !header)
+    // Qt's own header read: a subclass's ReadHeader() may itself read through this.
+    if (TImageStatus header = TQtImageCodec::ReadHeader(in, params); !header)
         return header;
     if (frameIndex < 0 || frameIndex >= params.ImageCount)
         return TImageStatus::Failed(QStringLiteral("The file has no picture number %1.").arg(frameIndex + 1));
@@ -107,19 +106,9 @@ TImageStatus TQtImageCodec::Write(QIODevice& out, const QString& ext, const TPic
 std::vector<std::unique_ptr<TImageCodec>> MakeQtImageCodecs()
 {
     std::vector<std::unique_ptr<TImageCodec>> codecs;
-    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TFormatInfo{
-        QStringLiteral("ICO"), "ico", {".ico"}, {},
-        [](const QByteArray& head) { return StartsWithBytes(head, "\0\0\1\0", 4); }}));
-    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TFormatInfo{
-        QStringLiteral("CUR"), "cur", {".cur"}, {},
-        [](const QByteArray& head) { return StartsWithBytes(head, "\0\0\2\0", 4); }}));
-    codecs.push_back(std::make_unique<TQtImageCodec>(TQtImageCodec::TFormatInfo{
-        QStringLiteral("PNM"), "ppm", {".pxm", ".ppm", ".pgm", ".pbm"},
-        {{".pxm", "ppm"}, {".ppm", "ppm"}, {".pgm", "pgm"}, {".pbm", "pbm"}},
-        [](const QByteArray& head) {
-            return head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6'
-                && QByteArrayView(" \t\r\n#").contains(head[2]);
-        }}));
+    codecs.push_back(std::make_unique<TIcoCodec>(TIcoCodec::TKind::Icon));
+    codecs.push_back(std::make_unique<TIcoCodec>(TIcoCodec::TKind::Cursor));
+    codecs.push_back(std::make_unique<TPnmCodec>());
     return codecs;
 }
 

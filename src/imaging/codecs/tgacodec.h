@@ -13,6 +13,7 @@ public:
     QString Name() const override { return QStringLiteral("TGA"); }
     QStringList Extensions() const override;
     bool Sniff(const QByteArray& head) const override;
+    bool HasSignature() const override { return false; }
     TImageStatus ReadHeader(QIODevice& in, TIOParams& params) const override;
     TImageStatus Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const override;
     QStringList WriteExtensions() const override { return Extensions(); }

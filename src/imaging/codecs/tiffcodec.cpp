@@ -1,6 +1,10 @@
 #include "imaging/codecs/tiffcodec.h"
 
+#include "imaging/codecs/bytereader.h"
+#include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/frameloop.h"
+#include "imaging/codecs/rawfax.h"
+#include "imaging/codecs/tifffile.h"
 #include "imaging/imagelimits.h"
 
 #include <QBuffer>
@@ -8,120 +12,14 @@
 
 #include <tiffio.h>
 
-#include <cstdarg>
-#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace orv {
 
 namespace {
-
-// libtiff reads and writes through the device, relative to where the device stood when opened.
-struct TTiffStream {
-    QIODevice* Device = nullptr;
-    qint64 Base = 0;
-};
-
-tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
-{
-    return tmsize_t(static_cast<TTiffStream*>(handle)->Device->read(static_cast<char*>(buffer), size));
-}
-
-tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size)
-{
-    return tmsize_t(static_cast<TTiffStream*>(handle)->Device->write(static_cast<const char*>(buffer), size));
-}
-
-toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
-{
-    const TTiffStream& stream = *static_cast<TTiffStream*>(handle);
-    qint64 target = stream.Base + qint64(offset);
-    if (whence == SEEK_CUR)
-        target = stream.Device->pos() + qint64(offset);
-    else if (whence == SEEK_END)
-        target = stream.Device->size() + qint64(offset);
-    // A reader has nothing past the end; asking the device would only make it complain.
-    const bool pastEnd = target > stream.Device->size() && !stream.Device->isWritable();
-    if (target < stream.Base || pastEnd || !stream.Device->seek(target))
-        return toff_t(-1);
-    return toff_t(target - stream.Base);
-}
-
-int CloseProc(thandle_t)
-{
-    return 0;
-}
-
-toff_t SizeProc(thandle_t handle)
-{
-    const TTiffStream& stream = *static_cast<TTiffStream*>(handle);
-    return toff_t(std::max<qint64>(0, stream.Device->size() - stream.Base));
-}
-
-int MapProc(thandle_t, void**, toff_t*)
-{
-    return 0;
-}
-
-void UnmapProc(thandle_t, void*, toff_t) {}
-
-// The name libtiff puts in front of some of its messages.
-constexpr char StreamName[] = "picture";
-
-int KeepFirstError(TIFF*, void* userData, const char*, const char* format, va_list args)
-{
-    auto& error = *static_cast<QString*>(userData);
-    if (error.isEmpty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        error = QString::fromLocal8Bit(text);
-        if (error.startsWith(QLatin1String(StreamName) + QLatin1String(": ")))
-            error.remove(0, qsizetype(sizeof StreamName) + 1);
-    }
-    return 1;
-}
-
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
-
-// One open TIFF handle whose messages end up in ErrorText() instead of on the console.
-class TTiffFile {
-public:
-    TTiffFile(QIODevice& device, const char* mode) : FStream{&device, device.pos()}
-    {
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &FError);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(MaxPicturePixels) * 4);
-        FTiff = TIFFClientOpenExt(StreamName, mode, &FStream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                  MapProc, UnmapProc, options);
-        TIFFOpenOptionsFree(options);
-    }
-    ~TTiffFile()
-    {
-        if (FTiff)
-            TIFFClose(FTiff);
-    }
-    TTiffFile(const TTiffFile&) = delete;
-    TTiffFile& operator=(const TTiffFile&) = delete;
-
-    TIFF* Tiff() const { return FTiff; }
-    explicit operator bool() const { return FTiff != nullptr; }
-
-    /// A failure naming what libtiff said, or the fallback when it said nothing.
-    TImageStatus Failure(const char* action, const QString& fallback) const
-    {
-        const QString reason = FError.isEmpty() ? fallback : FError;
-        return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be %1: %2").arg(QLatin1String(action), reason));
-    }
-
-private:
-    TTiffStream FStream;
-    QString FError;
-    TIFF* FTiff = nullptr;
-};
 
 struct TPageInfo {
     uint32_t Width = 0;
@@ -131,6 +29,8 @@ struct TPageInfo {
     uint16_t Photometric = PHOTOMETRIC_MINISWHITE;
     uint16_t Planar = PLANARCONFIG_CONTIG;
     uint16_t Compression = COMPRESSION_NONE;
+    uint16_t SampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t InkSet = INKSET_CMYK;
     bool AssociatedAlpha = false;
     bool HasExtraSample = false;
 };
@@ -144,6 +44,8 @@ TPageInfo ReadPageInfo(TIFF* tif)
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &page.SamplesPerPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &page.Planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &page.Compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &page.SampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &page.InkSet);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &page.Photometric))
         page.Photometric = page.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
     uint16_t extraCount = 0;
@@ -276,6 +178,205 @@ TImageStatus ReadPlain(const TTiffFile& file, const TPageInfo& page, QImage& ima
     if (format == QImage::Format_RGB888)
         image = image.convertToFormat(QImage::Format_RGB32);
     else if (page.SamplesPerPixel == 4)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    return TImageStatus::Ok();
+}
+
+// Samples wider than 8 bits (12, 16 and 32-bit integers, 32 and 64-bit floating point) of grey,
+// RGB and CMYK pages, which libtiff's RGBA conversion refuses: read strip by strip or tile by tile
+// and brought to 8 bits a channel for display. Integers are scaled from their full range; floating
+// point samples from 0..1 when they keep within it, else from their lowest to their highest.
+int ColourChannels(const TPageInfo& page)
+{
+    switch (page.Photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE: return 1;
+    case PHOTOMETRIC_RGB: return 3;
+    case PHOTOMETRIC_SEPARATED: return page.InkSet == INKSET_CMYK ? 4 : 0;
+    default: return 0;
+    }
+}
+
+bool IsWideLayout(const TPageInfo& page)
+{
+    const bool integers = (page.SampleFormat == SAMPLEFORMAT_UINT || page.SampleFormat == SAMPLEFORMAT_INT)
+        && (page.BitsPerSample == 12 || page.BitsPerSample == 16 || page.BitsPerSample == 32);
+    const bool floats = page.SampleFormat == SAMPLEFORMAT_IEEEFP && (page.BitsPerSample == 32 || page.BitsPerSample == 64);
+    const int channels = ColourChannels(page);
+    return (integers || floats) && channels > 0 && page.SamplesPerPixel >= channels;
+}
+
+template <typename T>
+double Load(const uchar* row, qsizetype index)
+{
+    T value;
+    std::memcpy(&value, row + index * qsizetype(sizeof(T)), sizeof value);
+    return double(value);
+}
+
+// One sample as stored: libtiff has put 16, 32 and 64-bit samples in the machine's byte order;
+// 12-bit samples stay packed from the high bit down. Signed samples are moved up to start at 0.
+double RawSample(const TPageInfo& page, const uchar* row, qsizetype index)
+{
+    const bool isSigned = page.SampleFormat == SAMPLEFORMAT_INT;
+    switch (page.BitsPerSample) {
+    case 12: {
+        const qsizetype bit = index * 12;
+        const int pair = (row[bit / 8] << 8) | row[bit / 8 + 1];
+        return double((pair >> (4 - bit % 8)) & 0xfff);
+    }
+    case 16:
+        return isSigned ? Load<qint16>(row, index) + 32768.0 : Load<quint16>(row, index);
+    case 32:
+        if (page.SampleFormat == SAMPLEFORMAT_IEEEFP)
+            return Load<float>(row, index);
+        return isSigned ? Load<qint32>(row, index) + 2147483648.0 : Load<quint32>(row, index);
+    default:
+        return Load<double>(row, index);
+    }
+}
+
+// Each block of rows that libtiff decodes (a strip, or a tile), with where it lies: its first
+// pixel column and row, its width and height in pixels, its bytes a row, and the plane it holds
+// (-1 for all samples of a pixel side by side).
+struct TSampleBlock {
+    const uchar* Data = nullptr;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    qsizetype RowBytes = 0;
+    int Plane = -1;
+};
+
+// Decodes every strip or tile of the page in turn and hands it to visit.
+TImageStatus ForEachBlock(const TTiffFile& file, const TPageInfo& page, const std::function<void(const TSampleBlock&)>& visit)
+{
+    TIFF* tif = file.Tiff();
+    const int planes = page.Planar == PLANARCONFIG_SEPARATE ? page.SamplesPerPixel : 1;
+    const bool tiled = TIFFIsTiled(tif);
+    const tmsize_t blockSize = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+    if (blockSize <= 0)
+        return file.Failure("read", QStringLiteral("its strips are damaged."));
+    std::vector<uchar> buffer(size_t(blockSize) + 8);
+    TSampleBlock block;
+    block.Data = buffer.data();
+    if (tiled) {
+        uint32_t tileWidth = 0, tileHeight = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+        if (tileWidth == 0 || tileHeight == 0)
+            return file.Failure("read", QStringLiteral("its tiles are damaged."));
+        block.RowBytes = TIFFTileRowSize(tif);
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t y = 0; y < page.Height; y += tileHeight)
+                for (uint32_t x = 0; x < page.Width; x += tileWidth) {
+                    const uint32_t tile = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
+                    if (TIFFReadEncodedTile(tif, tile, buffer.data(), blockSize) < 0)
+                        return file.Failure("read", QStringLiteral("a tile is damaged."));
+                    block.X = int(x);
+                    block.Y = int(y);
+                    block.Width = int(std::min(tileWidth, page.Width - x));
+                    block.Height = int(std::min(tileHeight, page.Height - y));
+                    block.Plane = planes > 1 ? plane : -1;
+                    visit(block);
+                }
+        return TImageStatus::Ok();
+    }
+    uint32_t rowsPerStrip = page.Height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, page.Height);
+    block.RowBytes = TIFFScanlineSize(tif);
+    for (int plane = 0; plane < planes; ++plane)
+        for (uint32_t y = 0; y < page.Height; y += rowsPerStrip) {
+            const uint32_t strip = TIFFComputeStrip(tif, y, uint16_t(plane));
+            const uint32_t rows = std::min(rowsPerStrip, page.Height - y);
+            if (TIFFReadEncodedStrip(tif, strip, buffer.data(), tmsize_t(block.RowBytes) * rows) < 0)
+                return file.Failure("read", QStringLiteral("row %1 is damaged.").arg(y + 1));
+            block.X = 0;
+            block.Y = int(y);
+            block.Width = int(page.Width);
+            block.Height = int(rows);
+            block.Plane = planes > 1 ? plane : -1;
+            visit(block);
+        }
+    return TImageStatus::Ok();
+}
+
+TImageStatus ReadWide(const TTiffFile& file, const TPageInfo& page, QImage& image)
+{
+    const int colours = ColourChannels(page);
+    const int channels = std::min<int>(page.SamplesPerPixel, colours + (page.HasExtraSample ? 1 : 0));
+    if (qint64(page.Width) * page.Height * channels > MaxPicturePixels * 4)
+        return NoMemory(page);
+    // Every sample of the page, brought to 8 bits, channel after channel of each pixel.
+    std::vector<uchar> samples(size_t(page.Width) * page.Height * size_t(channels));
+    const auto forEachSample = [&](const std::function<void(double, uchar&)>& take) {
+        return ForEachBlock(file, page, [&](const TSampleBlock& block) {
+            const int first = block.Plane < 0 ? 0 : block.Plane;
+            const int last = block.Plane < 0 ? channels - 1 : block.Plane;
+            const int stride = block.Plane < 0 ? page.SamplesPerPixel : 1;
+            if (first >= channels)
+                return;
+            for (int row = 0; row < block.Height; ++row) {
+                const uchar* data = block.Data + block.RowBytes * row;
+                uchar* out = samples.data() + (size_t(block.Y + row) * page.Width + block.X) * channels;
+                for (int x = 0; x < block.Width; ++x)
+                    for (int c = first; c <= std::min(last, channels - 1); ++c)
+                        take(RawSample(page, data, qsizetype(x) * stride + (block.Plane < 0 ? c : 0)), out[size_t(x) * channels + c]);
+            }
+        });
+    };
+    double low = 0, high = double((quint64(1) << page.BitsPerSample) - 1);
+    if (page.SampleFormat == SAMPLEFORMAT_IEEEFP) {
+        double least = 0, most = 1;
+        const TImageStatus scanned = forEachSample([&](double value, uchar&) {
+            if (std::isfinite(value)) {
+                least = std::min(least, value);
+                most = std::max(most, value);
+            }
+        });
+        if (!scanned)
+            return scanned;
+        low = least;
+        high = most;
+    }
+    const double scale = 255.0 / (high - low);
+    const TImageStatus read = forEachSample([&](double value, uchar& out) {
+        out = uchar(std::isfinite(value) ? std::clamp(std::lround((value - low) * scale), 0L, 255L) : 0);
+    });
+    if (!read)
+        return read;
+
+    const bool alpha = channels > colours;
+    image = QImage(int(page.Width), int(page.Height),
+                   alpha ? (page.AssociatedAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32)
+                         : colours == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull())
+        return NoMemory(page);
+    const uchar* in = samples.data();
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* greyRow = image.scanLine(y);
+        QRgb* row = reinterpret_cast<QRgb*>(greyRow);
+        for (int x = 0; x < image.width(); ++x, in += channels) {
+            int r = in[0], g = r, b = r;
+            if (page.Photometric == PHOTOMETRIC_MINISWHITE)
+                r = g = b = 255 - in[0];
+            else if (colours == 3)
+                g = in[1], b = in[2];
+            else if (colours == 4) {
+                const int white = 255 - in[3];
+                r = (255 - in[0]) * white / 255;
+                g = (255 - in[1]) * white / 255;
+                b = (255 - in[2]) * white / 255;
+            }
+            if (image.format() == QImage::Format_Grayscale8)
+                greyRow[x] = uchar(r);
+            else
+                row[x] = qRgba(r, g, b, alpha ? in[colours] : 255);
+        }
+    }
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32);
     return TImageStatus::Ok();
 }
@@ -437,6 +538,8 @@ bool TTiffCodec::Sniff(const QByteArray& head) const
 
 TImageStatus TTiffCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 {
+    if (!Sniff(in.peek(4)))
+        return ReadRawFax(PeekRest(in), nullptr, params);
     const qint64 start = in.pos();
     TImageStatus status = TImageStatus::Ok();
     {
@@ -449,6 +552,16 @@ TImageStatus TTiffCodec::ReadHeader(QIODevice& in, TIOParams& params) const
 
 TImageStatus TTiffCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, const TProgress& progress) const
 {
+    if (!Sniff(in.peek(4))) {
+        if (frameIndex != 0)
+            return NoSuchFrame(frameIndex);
+        TPicture fax;
+        if (TImageStatus status = ReadRawFax(PeekRest(in), &fax.Image, fax.Params); !status)
+            return status;
+        picture = std::move(fax);
+        progress.Step(100);
+        return TImageStatus::Ok();
+    }
     const TTiffFile file(in, "rm");
     TIOParams params;
     if (TImageStatus opened = OpenPage(file, frameIndex, params); !opened)
@@ -456,6 +569,7 @@ TImageStatus TTiffCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, 
     const TPageInfo page = ReadPageInfo(file.Tiff());
     QImage image;
     const TImageStatus decoded = IsPlainLayout(page) && !TIFFIsTiled(file.Tiff()) ? ReadPlain(file, page, image)
+                                 : IsWideLayout(page)                             ? ReadWide(file, page, image)
                                                                                    : ReadThroughRgba(file, page, image);
     if (!decoded)
         return decoded;

@@ -5,10 +5,14 @@
 namespace orv {
 
 /// TIFF pictures through libtiff: every page (directory) is a frame. Pages are read as bilevel,
-/// greyscale, RGB or RGBA pictures where the file stores them that way and through libtiff's RGBA
-/// conversion otherwise. Writing uses the picture's TIFF compression (LZW unless stated); the fax
+/// greyscale, RGB or RGBA pictures where the file stores them that way; grey, RGB and CMYK pages
+/// of 12, 16 and 32-bit integer or floating-point samples strip by strip (or tile by tile) brought
+/// to 8 bits a channel, the parameters keeping the file's own sample size and compression; and
+/// through libtiff's RGBA conversion otherwise. Writing uses the picture's TIFF compression (LZW unless stated); the fax
 /// extensions ".fax", ".g3n" and ".g3f" always write CCITT group 3, turning colour pictures
-/// bilevel first. libtiff's messages become the error text, never console output.
+/// bilevel first. Data without a TIFF header is read as raw Group 3 fax data, as fax programs
+/// store ".fax" files: 1728 pixels wide, as many rows as the data decodes to. libtiff's messages
+/// become the error text, never console output.
 class TTiffCodec : public TImageCodec {
 public:
     QString Name() const override { return QStringLiteral("TIFF"); }

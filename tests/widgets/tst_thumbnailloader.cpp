@@ -1,0 +1,91 @@
+#include "support/testpictures.h"
+#include "imaging/imageio.h"
+#include "widgets/thumbnailloader.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+using namespace orv;
+
+namespace {
+
+// While not zero, every allocation of more bytes than this fails, as on a machine short of
+// memory; the decoders' own buffers come from operator new.
+std::atomic<std::size_t> AllocationLimit{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    const std::size_t limit = AllocationLimit.load(std::memory_order_relaxed);
+    if (limit != 0 && size > limit)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+class TestThumbnailLoader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FFolder;
+
+    struct TResult {
+        QImage Image;
+        bool Failed = false;
+    };
+
+    // Asks the loader for the thumbnails as the strip does and collects what it hands back.
+    static QHash<QString, TResult> Load(TThumbnailLoader& loader, const QList<TThumbnailRequest>& requests)
+    {
+        QSignalSpy loaded(&loader, &TThumbnailLoader::Loaded);
+        loader.SetQueue(requests);
+        QHash<QString, TResult> results;
+        if (!QTest::qWaitFor([&] { return loaded.size() >= requests.size(); }, 20000))
+            return results;
+        for (const QList<QVariant>& arguments : loaded)
+            results.insert(arguments.at(0).toString(), TResult{arguments.at(2).value<QImage>(), arguments.at(3).toBool()});
+        return results;
+    }
+
+private slots:
+    void APictureThatRunsOutOfMemoryGetsTheBrokenThumbnail()
+    {
+        // A tall GIF: its decoder's table of rows is larger than the limit below.
+        const QString tall = FFolder.filePath(QStringLiteral("tall.gif"));
+        QVERIFY(SavePicture(tall, TPicture{Flat(1, 60000, qRgb(0, 0, 255)), {}}));
+        const QString small = FFolder.filePath(QStringLiteral("small.png"));
+        QVERIFY(SavePicture(small, TPicture{Flat(40, 30, qRgb(255, 0, 0)), {}}));
+
+        TThumbnailLoader loader(2);
+        AllocationLimit = 64 * 1024;
+        const QHash<QString, TResult> results = Load(loader, {{tall, 96}, {small, 96}});
+        AllocationLimit = 0;
+        QCOMPARE(results.size(), 2);
+        QVERIFY(results[tall].Failed);
+        QVERIFY(results[tall].Image.isNull());
+        QVERIFY(!results[small].Failed);
+        QCOMPARE(results[small].Image.size(), QSize(40, 30));
+
+        // The workers go on: with memory again the same picture gets its thumbnail.
+        const QHash<QString, TResult> again = Load(loader, {{tall, 97}});
+        QVERIFY(!again[tall].Failed);
+        QCOMPARE(again[tall].Image.size(), QSize(1, 97));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestThumbnailLoader)
+#include "tst_thumbnailloader.moc"
