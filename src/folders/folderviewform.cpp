@@ -10,6 +10,7 @@
 #include "widgets/busycursor.h"
 #include "widgets/thumbnailhint.h"
 #include "widgets/thumbnailstrip.h"
+#include "widgets/toolicons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -49,6 +50,17 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
+// A tool bar button showing the icon theme's icon of that freedesktop name.
+QToolButton* IconButton(QWidget* parent, const char* name, const char* iconName, const QString& hint)
+{
+    QToolButton* button = ToolButton(parent, name, hint, hint);
+    button->setIcon(ToolIcon(iconName));
+    return button;
+}
+
+constexpr char FloatIcon[] = "window-new";
+constexpr char DockIcon[] = "view-restore";
+
 } // namespace
 
 TFolderViewForm::TFolderViewForm(TFolderHost& host, TPrompter& prompter, QWidget* parent)
@@ -87,13 +99,11 @@ void TFolderViewForm::BuildLayout()
     auto* tools = new QHBoxLayout(FolderControlPanel);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(0);
-    BtnClose = ToolButton(FolderControlPanel, "BtnClose", QStringLiteral("x"), QStringLiteral("Close Folder"));
-    BtnViewMode = ToolButton(FolderControlPanel, "BtnViewMode", QStringLiteral("[]"),
-                             QStringLiteral("Advanced Folder View..."));
-    BtnSort = ToolButton(FolderControlPanel, "BtnSort", QStringLiteral("Sort"), QStringLiteral("Sort Images"));
+    BtnClose = IconButton(FolderControlPanel, "BtnClose", "window-close", QStringLiteral("Close Folder"));
+    BtnViewMode = IconButton(FolderControlPanel, "BtnViewMode", FloatIcon, QStringLiteral("Advanced Folder View..."));
+    BtnSort = IconButton(FolderControlPanel, "BtnSort", "view-sort-ascending", QStringLiteral("Sort Images"));
     BtnSort->setPopupMode(QToolButton::InstantPopup);
-    BtnRefresh = ToolButton(FolderControlPanel, "BtnRefresh", QString(), QStringLiteral("Refresh View [Shift+F5]"));
-    BtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    BtnRefresh = IconButton(FolderControlPanel, "BtnRefresh", "view-refresh", QStringLiteral("Refresh View [Shift+F5]"));
     for (QToolButton* button : {BtnClose, BtnViewMode, BtnSort, BtnRefresh})
         tools->addWidget(button);
     tools->addStretch();
@@ -675,6 +685,8 @@ void TFolderViewForm::ApplyDockState(bool refresh)
         FPresentations->setCurrentWidget(CurrentList());
         setWindowTitle(GetTitlePath());
         BtnViewMode->setToolTip(QStringLiteral("Return to Filmstrip"));
+        BtnViewMode->setText(BtnViewMode->toolTip());
+        BtnViewMode->setIcon(ToolIcon(DockIcon));
         FolderControlPanel->show();
     } else if (!floating && FWasFloating) {
         StatusBar1->hide();
@@ -682,6 +694,8 @@ void TFolderViewForm::ApplyDockState(bool refresh)
         FPresentations->setCurrentWidget(LargeFilmPanel);
         setWindowTitle(GetDisplayName());
         BtnViewMode->setToolTip(QStringLiteral("Advanced Folder View..."));
+        BtnViewMode->setText(BtnViewMode->toolTip());
+        BtnViewMode->setIcon(ToolIcon(FloatIcon));
     }
     // The floating window's least size; docked, the splitter may make the filmstrip as low as it likes.
     setMinimumSize(floating ? QSize(100, 100) : QSize(0, 0));
