@@ -444,7 +444,7 @@ void TFolderViewForm::StripReleased(int index, Qt::MouseButton button)
     FController->Click(name, button, FPressModifiers);
 }
 
-QString TFolderViewForm::HintOf(int index) const
+TThumbnailHint TFolderViewForm::HintOf(int index) const
 {
     if (index < 0 || index >= FModel->GetCount())
         return {};

@@ -1,8 +1,8 @@
 #include "folders/picturelistmodel.h"
 
 #include "core/filetypes.h"
+#include "core/textroutines.h"
 #include "folders/foldermodel.h"
-#include "folders/foldertexts.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -72,7 +72,7 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const
     case NameColumn:
         return FFolder.GetCaption(name);
     case SizeColumn:
-        return FileSizeText(entry.FileSize);
+        return SizeText(quint64(entry.FileSize));
     case TypeColumn:
         return GetFileTypeName(entry.FileName);
     case ModifiedColumn:
