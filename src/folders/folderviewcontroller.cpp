@@ -98,9 +98,14 @@ void TFolderViewController::TakeListSelection(const QStringList& selectedInListO
     RefreshSelection(TRefreshOption::SkipList | TRefreshOption::Show | TRefreshOption::ScrollIntoView);
 }
 
-void TFolderViewController::DeletePicture(const QString& name)
+bool TFolderViewController::DeletePicture(const QString& name, QString* errorText)
 {
-    RemovePicture(name, true, false);
+    return RemovePicture(name, true, false, errorText);
+}
+
+bool TFolderViewController::DeletesToTrash() const
+{
+    return FModel.DeletesToTrash();
 }
 
 void TFolderViewController::CloseWithoutPrompt()

@@ -16,6 +16,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QMimeData>
 #include <QUrl>
@@ -40,6 +41,7 @@ namespace {
 constexpr int ScrollBarHeight = 16;
 constexpr int QuickButtonWidth = 17;
 
+// A tool button with its hint as tool tip, showing text (without an icon).
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
 {
     auto* button = new QToolButton(parent);
@@ -195,6 +197,7 @@ void TFolderViewForm::BuildFilmPanel()
     }
     ThumbView = new TThumbnailStrip(LargeFilmPanel);
     ThumbView->setObjectName(QStringLiteral("ThumbView"));
+    ThumbView->installEventFilter(this);
     ThumbScrollBar = new QScrollBar(Qt::Horizontal, LargeFilmPanel);
     ThumbScrollBar->setObjectName(QStringLiteral("ThumbScrollBar"));
     ThumbScrollBar->setFixedHeight(ScrollBarHeight);
@@ -329,6 +332,11 @@ void TFolderViewForm::WireModel()
             return;
         }
         ThumbView->ReloadThumbnail(index);
+    });
+    connect(FModel, &TFolderModel::EntryDetailsChanged, this, [this](int index) {
+        // A web picture's caption follows its source address; the thumbnail stays as it is.
+        if (FHost.ShowThumbNames())
+            ThumbView->SetCaption(index, FModel->GetCaption(FModel->Names()[index]));
     });
     connect(FModel, &TFolderModel::FolderChanged, this, [this] {
         setWindowTitle(IsFloating() ? GetTitlePath() : GetDisplayName());
@@ -503,6 +511,9 @@ void TFolderViewForm::SelectAndShow(const QString& name)
 
 void TFolderViewForm::SyncWithDisk()
 {
+    // A web folder lists its downloads, not its folder: a listing from disk would wipe them.
+    if (FModel->IsWebFolder())
+        return;
     const int viewX = ThumbView->ViewX();
     FController->LoadFolder(QStringLiteral("/NONE/"));
     FModel->ReselectNear(0);
@@ -773,6 +784,12 @@ bool TFolderViewForm::eventFilter(QObject* watched, QEvent* event)
         LayoutFilmstrip();
         UpdateScrollRange();
         DrawFilmHoles(-1, true);
+    } else if (watched == ThumbView && event->type() == QEvent::ContextMenu && !FClosing) {
+        // The menu opens on the press, before any release: the click table's selection comes
+        // first, so the menu acts on the picture under the pointer.
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        if (request->reason() == QContextMenuEvent::Mouse)
+            StripReleased(ThumbView->IndexAt(request->pos()), Qt::RightButton);
     } else if ((watched == TopFilmImage || watched == BotFilmImage) && !FClosing) {
         if (event->type() == QEvent::MouseMove)
             DrawFilmHoles(-1, false);

@@ -35,8 +35,9 @@ TPictureListModel::TPictureListModel(TFolderModel& folder, QObject* parent)
     connect(&FFolder, &TFolderModel::EntryAdded, this, [this] { endInsertRows(); });
     connect(&FFolder, &TFolderModel::EntryAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(&FFolder, &TFolderModel::EntryRemoved, this, [this] { endRemoveRows(); });
-    connect(&FFolder, &TFolderModel::EntryChanged, this,
-            [this](int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); });
+    const auto rowChanged = [this](int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); };
+    connect(&FFolder, &TFolderModel::EntryChanged, this, rowChanged);
+    connect(&FFolder, &TFolderModel::EntryDetailsChanged, this, rowChanged);
 }
 
 int TPictureListModel::rowCount(const QModelIndex& parent) const

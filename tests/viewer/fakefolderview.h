@@ -25,12 +25,14 @@ public:
     void GoPrevious() override {}
     void GoFirst() override {}
     void GoLast() override {}
-    void DeletePicture(const QString& name) override
+    bool DeletePicture(const QString& name, QString* = nullptr) override
     {
         Names.removeAll(name);
         QFile::remove(AppendToPath(Folder, name));
         Deleted << name;
+        return true;
     }
+    bool DeletesToTrash() const override { return true; }
     void CloseWithoutPrompt() override { Closed = true; }
 
     QString Folder;
