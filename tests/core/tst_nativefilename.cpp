@@ -124,6 +124,7 @@ void TestNativeFileName::invalidNamesOnDisk()
     QVERIFY(!error.isEmpty());
     QVERIFY(!OpenFileForReading(file, renamed, &error));
     QVERIFY(!file.isOpen());
+    QVERIFY(RemoveTreeByBytes(folder)); // Qt's own removal leaves "dir\xff" behind
 }
 
 void TestNativeFileName::listingKeepsOnlyFiles()
