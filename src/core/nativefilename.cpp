@@ -1,5 +1,7 @@
 #include "core/nativefilename.h"
 
+#include "platform/shell/trash.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -172,6 +174,11 @@ bool NativeRemoveFile(const QString& path, QString* errorText)
         return true;
     SetError(errorText, errno);
     return false;
+}
+
+bool NativeMoveToTrash(const QString& path, QString* errorText)
+{
+    return MoveToTrash(EncodeFileName(path), errorText);
 }
 
 bool NativeRenameFile(const QString& oldPath, const QString& newPath, QString* errorText)

@@ -45,8 +45,11 @@ bool NativeIsFolder(const QString& path);
 bool NativeIsFile(const QString& path);
 /// The details of what path names, symbolic links followed. False when nothing is there.
 bool NativeFileInfo(const QString& path, TNativeFileInfo& info);
-/// Deletes a file (not a folder).
+/// Deletes a file (not a folder) for good. Only for files the program made itself (web
+/// downloads); a user's file goes to the trash.
 bool NativeRemoveFile(const QString& path, QString* errorText = nullptr);
+/// Moves a file to the user's trash by its exact bytes; false with the reason leaves it in place.
+bool NativeMoveToTrash(const QString& path, QString* errorText = nullptr);
 /// Renames within one file system; an existing target is replaced, as rename(2) does.
 bool NativeRenameFile(const QString& oldPath, const QString& newPath, QString* errorText = nullptr);
 

@@ -9,16 +9,16 @@
 
 namespace orv {
 
-QString SizeText(quint32 byteCount)
+QString SizeText(quint64 byteCount)
 {
     if (byteCount < 1024)
         return QStringLiteral("%1 bytes").arg(byteCount);
     const char* unit = "KB";
-    double value = byteCount / 1024.0;
-    if (byteCount >= 1024u * 1024u * 1024u) {
+    double value = double(byteCount) / 1024.0;
+    if (byteCount >= 1024ull * 1024 * 1024) {
         unit = "GB";
         value /= 1024.0 * 1024.0;
-    } else if (byteCount >= 1024u * 1024u) {
+    } else if (byteCount >= 1024ull * 1024) {
         unit = "MB";
         value /= 1024.0;
     }

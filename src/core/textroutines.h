@@ -9,8 +9,9 @@ namespace orv {
 // Small text routines shared by windows and dialogs.
 
 /// A byte count for status bars and result lists: "1023 bytes", then KB, MB or GB with two
-/// decimals and the user's thousands and decimal separators ("1.50 KB").
-QString SizeText(quint32 byteCount);
+/// decimals and the user's thousands and decimal separators ("1.50 KB"). Counts beyond 4 GiB
+/// stay in GB ("5.00 GB", "2,048.00 GB").
+QString SizeText(quint64 byteCount);
 
 /// Appends the pieces of text between separators to list, each trimmed when trim is set;
 /// empty pieces are left out.

@@ -32,9 +32,25 @@ QStringList NamesOf(const std::vector<PictureEntry>& entries)
     return names;
 }
 
+// The order in which the file system the design was written for lists a folder: code unit by code
+// unit of the upper-cased names. Two names equal so (two files here) go by their exact code units.
+bool ListsBefore(const QString& a, const QString& b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char32_t x = QChar::toUpper(char32_t(a[i].unicode()));
+        const char32_t y = QChar::toUpper(char32_t(b[i].unicode()));
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
 } // namespace
 
-TFolderModel::TFolderModel(QObject* parent) : QObject(parent), FFileDeleter(&NativeRemoveFile) {}
+TFolderModel::TFolderModel(QObject* parent) : QObject(parent) {}
 
 void TFolderModel::SetWebFolder(const QString& webUrl, std::function<QString(const QString&)> urlFileName)
 {
@@ -44,17 +60,34 @@ void TFolderModel::SetWebFolder(const QString& webUrl, std::function<QString(con
     FDisplayName = DisplayName(FIsWebFolder ? FWebUrl : FFolder);
 }
 
-int TFolderModel::IndexOfName(const QString& name) const
+void TFolderModel::EnsureNameIndex() const
 {
     if (!FNameIndexValid) {
         FNameIndex.clear();
+        FFoldedIndex.clear();
         FNameIndex.reserve(FNames.size());
-        // Backwards, so the first of names differing only in case wins.
-        for (int i = int(FNames.size()) - 1; i >= 0; --i)
-            FNameIndex[Key(FNames[i])] = i;
+        FFoldedIndex.reserve(FNames.size());
+        // Backwards, so the first of names differing only in case wins the folded lookup.
+        for (int i = int(FNames.size()) - 1; i >= 0; --i) {
+            FNameIndex.insert(FNames[i], i);
+            FFoldedIndex.insert(Key(FNames[i]), i);
+        }
         FNameIndexValid = true;
     }
-    return FNameIndex.value(Key(name), -1);
+}
+
+int TFolderModel::IndexOfName(const QString& name) const
+{
+    EnsureNameIndex();
+    if (const auto exact = FNameIndex.constFind(name); exact != FNameIndex.constEnd())
+        return *exact;
+    return FFoldedIndex.value(Key(name), -1);
+}
+
+QString TFolderModel::ListedName(const QString& name) const
+{
+    const int index = IndexOfName(name);
+    return index >= 0 ? FNames[index] : name;
 }
 
 QString TFolderModel::GetCaption(const QString& name) const
@@ -79,23 +112,23 @@ QString TFolderModel::GetSourceAddress(const QString& name) const
 
 bool TFolderModel::IsSelected(const QString& name) const
 {
-    return FSelectedKeys.contains(Key(name));
+    return FSelectedNames.contains(ListedName(name));
 }
 
 void TFolderModel::SetSelected(const QStringList& names)
 {
     FSelected.clear();
-    FSelectedKeys.clear();
+    FSelectedNames.clear();
     for (const QString& name : names)
         AppendSelected(name);
 }
 
 void TFolderModel::AppendSelected(const QString& name)
 {
-    if (FSelectedKeys.contains(Key(name)))
+    if (FSelectedNames.contains(name))
         return;
     FSelected.append(name);
-    FSelectedKeys.insert(Key(name));
+    FSelectedNames.insert(name);
 }
 
 void TFolderModel::SelectionEdited()
@@ -123,9 +156,10 @@ void TFolderModel::AddToSelection(const QString& name)
 
 void TFolderModel::RemoveFromSelection(const QString& name)
 {
-    if (!FSelectedKeys.remove(Key(name)))
+    const QString listed = ListedName(name);
+    if (!FSelectedNames.remove(listed))
         return;
-    FSelected.removeIf([&](const QString& selected) { return Key(selected) == Key(name); });
+    FSelected.removeOne(listed);
     SelectionEdited();
 }
 
@@ -210,15 +244,15 @@ void TFolderModel::MergeSelection(const QStringList& selectedInListOrder)
 {
     QSet<QString> keep;
     for (const QString& name : selectedInListOrder)
-        keep.insert(Key(name));
+        keep.insert(ListedName(name));
     QStringList kept;
     for (const QString& name : std::as_const(FSelected))
-        if (keep.contains(Key(name)))
+        if (keep.contains(name))
             kept.append(name);
     SetSelected(kept);
     for (const QString& name : selectedInListOrder)
-        if (IndexOfName(name) >= 0)
-            AppendSelected(name);
+        if (const int index = IndexOfName(name); index >= 0)
+            AppendSelected(FNames[index]);
     SelectionEdited();
 }
 
@@ -322,9 +356,11 @@ void TFolderModel::ApplySort()
 bool TFolderModel::AddPicture(const QString& name, qint64 size, const QDateTime& modified, const QDateTime& created,
                               const QString& sourceUrl, const QString& pageUrl, const QString& linkUrl)
 {
-    if (const int index = IndexOfName(name); index >= 0) {
+    // A name differing only in case is another file, so only the exact name counts as listed.
+    EnsureNameIndex();
+    if (const int index = FNameIndex.value(name, -1); index >= 0) {
         FEntries[size_t(index)].SourceUrl = sourceUrl;
-        emit EntryChanged(index);
+        emit EntryDetailsChanged(index);
         return false;
     }
     if (FIsWebFolder && sourceUrl.isEmpty())
@@ -342,8 +378,11 @@ bool TFolderModel::AddPicture(const QString& name, qint64 size, const QDateTime&
     FEntries.push_back(std::move(entry));
     FNames.append(name);
     FTotalBytes += size;
-    if (FNameIndexValid && !FNameIndex.contains(Key(name)))
-        FNameIndex.insert(Key(name), index);
+    if (FNameIndexValid) {
+        FNameIndex.insert(name, index);
+        if (!FFoldedIndex.contains(Key(name)))
+            FFoldedIndex.insert(Key(name), index);
+    }
     emit EntryAdded(index);
     return true;
 }
@@ -353,12 +392,15 @@ bool TFolderModel::RemovePicture(const QString& name, bool deleteFile, QString* 
     const int index = IndexOfName(name);
     if (index < 0)
         return true;
-    if (deleteFile && !FFileDeleter(FEntries[size_t(index)].FileName, errorText))
-        return false;
+    if (deleteFile) {
+        const QString& path = FEntries[size_t(index)].FileName;
+        if (!(DeletesToTrash() ? NativeMoveToTrash(path, errorText) : NativeRemoveFile(path, errorText)))
+            return false;
+    }
     const QString listed = FNames[index];
-    const bool wasSelected = FSelectedKeys.remove(Key(listed));
+    const bool wasSelected = FSelectedNames.remove(listed);
     if (wasSelected)
-        FSelected.removeIf([&](const QString& selected) { return Key(selected) == Key(listed); });
+        FSelected.removeOne(listed);
     emit EntryAboutToBeRemoved(index);
     FTotalBytes -= FEntries[size_t(index)].FileSize;
     FEntries.erase(FEntries.begin() + index);
@@ -397,21 +439,19 @@ void TFolderModel::SetDimensions(int index, int width, int height)
     PictureEntry& entry = FEntries[size_t(index)];
     entry.DimensionsText = QStringLiteral("%1 x %2").arg(width).arg(height);
     entry.PixelCount = qint64(width) * height;
-    emit EntryChanged(index);
+    emit EntryDetailsChanged(index);
 }
 
 void TFolderModel::RenamePicture(const QString& oldName, const QString& newName)
 {
-    for (QString& selected : FSelected) {
-        if (Key(selected) == Key(oldName)) {
-            FSelectedKeys.remove(Key(selected));
-            selected = newName;
-            FSelectedKeys.insert(Key(newName));
-            SelectionEdited();
-            break;
-        }
+    const QString listed = ListedName(oldName);
+    if (const qsizetype at = FSelected.indexOf(listed); at >= 0) {
+        FSelectedNames.remove(listed);
+        FSelected[at] = newName;
+        FSelectedNames.insert(newName);
+        SelectionEdited();
     }
-    const int index = IndexOfName(oldName);
+    const int index = IndexOfName(listed);
     if (index < 0)
         return;
     FNames[index] = newName;
@@ -457,7 +497,9 @@ TFolderModel::TListing TFolderModel::ListFolder(const QString& folder, bool webF
     if (progress)
         progress(count, 0);
     if (count > 0)
-        listing.FirstName = files.front().Name;
+        listing.FirstName = std::min_element(files.begin(), files.end(), [](const TNativeFileInfo& a, const TNativeFileInfo& b) {
+                                return ListsBefore(a.Name, b.Name);
+                            })->Name;
     listing.Entries.reserve(files.size());
     for (int i = 0; i < count; ++i) {
         const TNativeFileInfo& file = files[size_t(i)];
@@ -486,8 +528,8 @@ void TFolderModel::TakeListing(TListing listing, const QString& selectName)
     // "/NONE/" can match no name, since names never hold a "/".
     const QString select = selectName.isEmpty() || selectName == QLatin1String("/") ? listing.FirstName : selectName;
     bool selectionChanged = false;
-    if (!select.isEmpty() && FNames.contains(select)) {
-        SetSelected({select});
+    if (const int index = select.isEmpty() ? -1 : IndexOfName(select); index >= 0) {
+        SetSelected({FNames[index]});
         selectionChanged = true;
     } else if (!FSelected.isEmpty()) {
         // Selected names whose files are gone do not outlive the reload.

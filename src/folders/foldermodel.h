@@ -14,8 +14,9 @@
 
 namespace orv {
 
-/// What a folder view lists and which of it is selected, without widgets. Names are looked up
-/// ignoring letter case. The selection keeps its order: the first name is the current picture,
+/// What a folder view lists and which of it is selected, without widgets. Names that differ only
+/// in letter case are two pictures: a name is looked up exactly, and only where no listed name
+/// matches exactly does a match ignoring case count. The selection keeps its order: the first name is the current picture,
 /// the last the one most recently selected. Views follow the signals.
 class TFolderModel : public QObject {
     Q_OBJECT
@@ -25,16 +26,13 @@ public:
     struct TListing {
         std::vector<PictureEntry> Entries;
         QStringList Names;      ///< in the order of Entries
-        QString FirstName;      ///< the first picture the folder yielded, before sorting
+        QString FirstName;      ///< the first picture of the folder by name, before sorting
         qint64 TotalBytes = 0;
         bool Listed = false;    ///< false when the folder could not be read
         QString ErrorText;
     };
     /// Told how far building a listing got; maximum is the count of pictures.
     using TProgress = std::function<void(int maximum, int value)>;
-
-    /// Deletes a file for RemovePicture; false with a reason when it could not.
-    using TFileDeleter = std::function<bool(const QString& path, QString* errorText)>;
 
     explicit TFolderModel(QObject* parent = nullptr);
 
@@ -50,8 +48,9 @@ public:
     /// Makes this a web folder with its start address; urlFileName gives a picture's caption from
     /// its source address.
     void SetWebFolder(const QString& webUrl, std::function<QString(const QString&)> urlFileName);
-    /// Replaces the way RemovePicture deletes files (permanent deletion by default).
-    void SetFileDeleter(TFileDeleter deleter) { FFileDeleter = std::move(deleter); }
+    /// RemovePicture moves a user's files to the trash; only a web folder's downloads, which the
+    /// program made itself, are deleted for good.
+    bool DeletesToTrash() const { return !FIsWebFolder; }
 
     // The list, in display order.
     int GetCount() const { return int(FEntries.size()); }
@@ -114,12 +113,12 @@ public:
     void ApplySort();
 
     // Changes of the list.
-    /// Appends a picture; for a name already listed only its source address is replaced. False
-    /// when nothing was added.
+    /// Appends a picture; for a name already listed (exactly) only its source address is replaced.
+    /// False when nothing was added.
     bool AddPicture(const QString& name, qint64 size, const QDateTime& modified, const QDateTime& created,
                     const QString& sourceUrl = {}, const QString& pageUrl = {}, const QString& linkUrl = {});
-    /// Removes the picture, deleting its file first when asked; a failed deletion keeps the entry
-    /// and returns false with the reason.
+    /// Removes the picture, deleting its file first when asked (see DeletesToTrash); a failed
+    /// deletion keeps the entry and returns false with the reason.
     bool RemovePicture(const QString& name, bool deleteFile, QString* errorText = nullptr);
     /// Re-reads size, time and dimensions of the file after it was saved over.
     void UpdatePicture(const QString& name);
@@ -148,16 +147,22 @@ signals:
     void EntryAdded(int index);
     void EntryAboutToBeRemoved(int index);
     void EntryRemoved(int index);
-    /// An entry's details or name changed (its thumbnail may need reloading).
+    /// An entry's file changed on disk or got another name: its thumbnail is made anew.
     void EntryChanged(int index);
+    /// Only what is known about an entry changed (dimensions, source address); its file and
+    /// thumbnail are as they were.
+    void EntryDetailsChanged(int index);
     void SelectionChanged();
     void FolderChanged(const QString& oldFolder);
     /// Loading progress; maximum 0 ends it.
     void LoadProgress(int maximum, int value);
 
 private:
-    QString Key(const QString& name) const { return name.toCaseFolded(); }
+    static QString Key(const QString& name) { return name.toCaseFolded(); }
+    /// The listed name that name refers to (see IndexOfName); name itself when none does.
+    QString ListedName(const QString& name) const;
     void NameIndexChanged() { FNameIndexValid = false; }
+    void EnsureNameIndex() const;
     void SetSelected(const QStringList& names);
     void AppendSelected(const QString& name);
     void SelectionEdited();
@@ -177,11 +182,11 @@ private:
     int FLastSortColumn = 0;
     std::vector<PictureEntry> FEntries;
 
-    QSet<QString> FSelectedKeys;
-    mutable QHash<QString, int> FNameIndex;
+    QSet<QString> FSelectedNames; // exact names
+    mutable QHash<QString, int> FNameIndex;     // exact names
+    mutable QHash<QString, int> FFoldedIndex;   // case-folded names, the first listed wins
     mutable bool FNameIndexValid = false;
     std::function<QString(const QString&)> FUrlFileName;
-    TFileDeleter FFileDeleter;
 };
 
 } // namespace orv

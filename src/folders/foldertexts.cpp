@@ -3,25 +3,17 @@
 #include "core/filetypes.h"
 #include "core/textroutines.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace orv {
-
-QString FileSizeText(qint64 bytes)
-{
-    return SizeText(quint32(std::clamp<qint64>(bytes, 0, std::numeric_limits<quint32>::max())));
-}
 
 QString FolderCountText(int count, qint64 totalBytes)
 {
-    return QStringLiteral("%1 Images File(s) (").arg(count) + FileSizeText(totalBytes) + QLatin1Char(')');
+    return QStringLiteral("%1 Images File(s) (").arg(count) + SizeText(quint64(totalBytes)) + QLatin1Char(')');
 }
 
 QString SelectionStatusText(int selectedCount, const QString& onePath, qint64 oneSize)
 {
     if (selectedCount == 1)
-        return QStringLiteral("Type: %1 (%2)").arg(GetFileTypeName(onePath), FileSizeText(oneSize));
+        return QStringLiteral("Type: %1 (%2)").arg(GetFileTypeName(onePath), SizeText(quint64(oneSize)));
     return QStringLiteral("%1 Images File(s) Selected").arg(selectedCount);
 }
 

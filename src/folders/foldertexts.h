@@ -6,8 +6,6 @@ namespace orv {
 
 // Status texts and command captions of a folder view, by what is listed and selected.
 
-/// SizeText of a byte count; counts beyond 32 bits show as its largest value.
-QString FileSizeText(qint64 bytes);
 /// Status panel 0: "%d Images File(s) (" + SizeText of the total + ")".
 QString FolderCountText(int count, qint64 totalBytes);
 /// Status panel 1: "Type: %s (%s)" for exactly one selected picture (its path and size), else

@@ -103,6 +103,11 @@ bool TFolderViewController::DeletePicture(const QString& name, QString* errorTex
     return RemovePicture(name, true, false, errorText);
 }
 
+bool TFolderViewController::DeletesToTrash() const
+{
+    return FModel.DeletesToTrash();
+}
+
 void TFolderViewController::CloseWithoutPrompt()
 {
     FNoClosePrompt = true;

@@ -58,7 +58,8 @@ public:
     void GoPrevious() override;
     void GoFirst() override;
     void GoLast() override;
-    bool DeletePicture(const QString& name, QString* errorText) override;
+    bool DeletePicture(const QString& name, QString* errorText = nullptr) override;
+    bool DeletesToTrash() const override;
     /// Sets the no-prompt flag and asks the form to close (CloseRequested).
     void CloseWithoutPrompt() override;
 

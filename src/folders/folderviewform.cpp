@@ -10,11 +10,13 @@
 #include "widgets/busycursor.h"
 #include "widgets/thumbnailhint.h"
 #include "widgets/thumbnailstrip.h"
+#include "widgets/toolicons.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QMimeData>
 #include <QUrl>
@@ -39,6 +41,7 @@ namespace {
 constexpr int ScrollBarHeight = 16;
 constexpr int QuickButtonWidth = 17;
 
+// A tool button with its hint as tool tip, showing text (without an icon).
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
 {
     auto* button = new QToolButton(parent);
@@ -48,6 +51,17 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
     button->setAutoRaise(true);
     return button;
 }
+
+// A tool bar button showing the icon theme's icon of that freedesktop name.
+QToolButton* IconButton(QWidget* parent, const char* name, const char* iconName, const QString& hint)
+{
+    QToolButton* button = ToolButton(parent, name, hint, hint);
+    button->setIcon(ToolIcon(iconName));
+    return button;
+}
+
+constexpr char FloatIcon[] = "window-new";
+constexpr char DockIcon[] = "view-restore";
 
 } // namespace
 
@@ -87,13 +101,11 @@ void TFolderViewForm::BuildLayout()
     auto* tools = new QHBoxLayout(FolderControlPanel);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(0);
-    BtnClose = ToolButton(FolderControlPanel, "BtnClose", QStringLiteral("x"), QStringLiteral("Close Folder"));
-    BtnViewMode = ToolButton(FolderControlPanel, "BtnViewMode", QStringLiteral("[]"),
-                             QStringLiteral("Advanced Folder View..."));
-    BtnSort = ToolButton(FolderControlPanel, "BtnSort", QStringLiteral("Sort"), QStringLiteral("Sort Images"));
+    BtnClose = IconButton(FolderControlPanel, "BtnClose", "window-close", QStringLiteral("Close Folder"));
+    BtnViewMode = IconButton(FolderControlPanel, "BtnViewMode", FloatIcon, QStringLiteral("Advanced Folder View..."));
+    BtnSort = IconButton(FolderControlPanel, "BtnSort", "view-sort-ascending", QStringLiteral("Sort Images"));
     BtnSort->setPopupMode(QToolButton::InstantPopup);
-    BtnRefresh = ToolButton(FolderControlPanel, "BtnRefresh", QString(), QStringLiteral("Refresh View [Shift+F5]"));
-    BtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    BtnRefresh = IconButton(FolderControlPanel, "BtnRefresh", "view-refresh", QStringLiteral("Refresh View [Shift+F5]"));
     for (QToolButton* button : {BtnClose, BtnViewMode, BtnSort, BtnRefresh})
         tools->addWidget(button);
     tools->addStretch();
@@ -185,6 +197,7 @@ void TFolderViewForm::BuildFilmPanel()
     }
     ThumbView = new TThumbnailStrip(LargeFilmPanel);
     ThumbView->setObjectName(QStringLiteral("ThumbView"));
+    ThumbView->installEventFilter(this);
     ThumbScrollBar = new QScrollBar(Qt::Horizontal, LargeFilmPanel);
     ThumbScrollBar->setObjectName(QStringLiteral("ThumbScrollBar"));
     ThumbScrollBar->setFixedHeight(ScrollBarHeight);
@@ -320,6 +333,11 @@ void TFolderViewForm::WireModel()
         }
         ThumbView->ReloadThumbnail(index);
     });
+    connect(FModel, &TFolderModel::EntryDetailsChanged, this, [this](int index) {
+        // A web picture's caption follows its source address; the thumbnail stays as it is.
+        if (FHost.ShowThumbNames())
+            ThumbView->SetCaption(index, FModel->GetCaption(FModel->Names()[index]));
+    });
     connect(FModel, &TFolderModel::FolderChanged, this, [this] {
         setWindowTitle(IsFloating() ? GetTitlePath() : GetDisplayName());
         PushItemsToStrip();
@@ -434,7 +452,7 @@ void TFolderViewForm::StripReleased(int index, Qt::MouseButton button)
     FController->Click(name, button, FPressModifiers);
 }
 
-QString TFolderViewForm::HintOf(int index) const
+TThumbnailHint TFolderViewForm::HintOf(int index) const
 {
     if (index < 0 || index >= FModel->GetCount())
         return {};
@@ -493,6 +511,9 @@ void TFolderViewForm::SelectAndShow(const QString& name)
 
 void TFolderViewForm::SyncWithDisk()
 {
+    // A web folder lists its downloads, not its folder: a listing from disk would wipe them.
+    if (FModel->IsWebFolder())
+        return;
     const int viewX = ThumbView->ViewX();
     FController->LoadFolder(QStringLiteral("/NONE/"));
     FModel->ReselectNear(0);
@@ -675,6 +696,8 @@ void TFolderViewForm::ApplyDockState(bool refresh)
         FPresentations->setCurrentWidget(CurrentList());
         setWindowTitle(GetTitlePath());
         BtnViewMode->setToolTip(QStringLiteral("Return to Filmstrip"));
+        BtnViewMode->setText(BtnViewMode->toolTip());
+        BtnViewMode->setIcon(ToolIcon(DockIcon));
         FolderControlPanel->show();
     } else if (!floating && FWasFloating) {
         StatusBar1->hide();
@@ -682,6 +705,8 @@ void TFolderViewForm::ApplyDockState(bool refresh)
         FPresentations->setCurrentWidget(LargeFilmPanel);
         setWindowTitle(GetDisplayName());
         BtnViewMode->setToolTip(QStringLiteral("Advanced Folder View..."));
+        BtnViewMode->setText(BtnViewMode->toolTip());
+        BtnViewMode->setIcon(ToolIcon(FloatIcon));
     }
     // The floating window's least size; docked, the splitter may make the filmstrip as low as it likes.
     setMinimumSize(floating ? QSize(100, 100) : QSize(0, 0));
@@ -759,6 +784,12 @@ bool TFolderViewForm::eventFilter(QObject* watched, QEvent* event)
         LayoutFilmstrip();
         UpdateScrollRange();
         DrawFilmHoles(-1, true);
+    } else if (watched == ThumbView && event->type() == QEvent::ContextMenu && !FClosing) {
+        // The menu opens on the press, before any release: the click table's selection comes
+        // first, so the menu acts on the picture under the pointer.
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        if (request->reason() == QContextMenuEvent::Mouse)
+            StripReleased(ThumbView->IndexAt(request->pos()), Qt::RightButton);
     } else if ((watched == TopFilmImage || watched == BotFilmImage) && !FClosing) {
         if (event->type() == QEvent::MouseMove)
             DrawFilmHoles(-1, false);

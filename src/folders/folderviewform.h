@@ -2,6 +2,7 @@
 
 #include "folders/folderviewcontroller.h"
 #include "widgets/filmstriproutines.h"
+#include "widgets/thumbnailhint.h"
 
 #include <QPoint>
 #include <QSize>
@@ -144,7 +145,7 @@ private:
     /// Left button held on a thumbnail and moved more than 3 pixels or onto another one: the
     /// selected pictures are dragged (as files, so other programs take them too).
     void MaybeStartDrag(const QPoint& position);
-    QString HintOf(int index) const;
+    TThumbnailHint HintOf(int index) const;
 
     TFolderHost& FHost;
     TPrompter& FPrompter;

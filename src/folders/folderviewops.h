@@ -26,10 +26,12 @@ public:
     virtual void GoPrevious() = 0;
     virtual void GoFirst() = 0;
     virtual void GoLast() = 0;
-    /// Removes the picture from the list and deletes its file: to the trash in a local folder,
-    /// for good in a web folder. False, with the reason, when the file could not be deleted; the
-    /// entry then stays.
-    virtual bool DeletePicture(const QString& name, QString* errorText) = 0;
+    /// Removes the picture from the list and deletes its file as DeletesToTrash tells. A deletion
+    /// that fails keeps the picture listed and returns false with the reason in errorText.
+    virtual bool DeletePicture(const QString& name, QString* errorText = nullptr) = 0;
+    /// True when DeletePicture moves files to the trash; false in a web folder, whose downloads
+    /// are deleted for good (the window's question says which).
+    virtual bool DeletesToTrash() const = 0;
     /// Closes the view without its own prompt.
     virtual void CloseWithoutPrompt() = 0;
 

@@ -1,8 +1,8 @@
 #include "folders/picturelistmodel.h"
 
 #include "core/filetypes.h"
+#include "core/textroutines.h"
 #include "folders/foldermodel.h"
-#include "folders/foldertexts.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -35,8 +35,9 @@ TPictureListModel::TPictureListModel(TFolderModel& folder, QObject* parent)
     connect(&FFolder, &TFolderModel::EntryAdded, this, [this] { endInsertRows(); });
     connect(&FFolder, &TFolderModel::EntryAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(&FFolder, &TFolderModel::EntryRemoved, this, [this] { endRemoveRows(); });
-    connect(&FFolder, &TFolderModel::EntryChanged, this,
-            [this](int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); });
+    const auto rowChanged = [this](int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); };
+    connect(&FFolder, &TFolderModel::EntryChanged, this, rowChanged);
+    connect(&FFolder, &TFolderModel::EntryDetailsChanged, this, rowChanged);
 }
 
 int TPictureListModel::rowCount(const QModelIndex& parent) const
@@ -72,7 +73,7 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const
     case NameColumn:
         return FFolder.GetCaption(name);
     case SizeColumn:
-        return FileSizeText(entry.FileSize);
+        return SizeText(quint64(entry.FileSize));
     case TypeColumn:
         return GetFileTypeName(entry.FileName);
     case ModifiedColumn:

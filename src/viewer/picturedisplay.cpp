@@ -117,9 +117,9 @@ void TPictureDisplay::ReportLoadFailure(TFolderViewOps* folderView, const QStrin
 void TPictureDisplay::ConfirmAndDelete(TFolderViewOps* folderView, const QString& name)
 {
     // Web-folder downloads are the program's own copies and go for good; a user's file goes to the trash.
-    const QString question = folderView->IsWebFolder()
-                                 ? QStringLiteral("Delete \"%1\" permanently?").arg(name)
-                                 : QStringLiteral("Move \"%1\" to the trash?").arg(name);
+    const QString question = folderView->DeletesToTrash()
+                                 ? QStringLiteral("Move \"%1\" to the trash?").arg(name)
+                                 : QStringLiteral("Delete \"%1\" permanently?").arg(name);
     if (ShowMessageBox(FPrompter, question, TMsgDlgType::Confirmation, TMsgDlgBtn::Yes | TMsgDlgBtn::No)
         != TModalResult::Yes)
         return;

@@ -2,9 +2,11 @@
 
 #include "core/textroutines.h"
 
+#include <algorithm>
+
 namespace orv {
 
-QString ThumbnailHint(const TThumbnailHintInfo& info, int index, int count)
+TThumbnailHint ThumbnailHint(const TThumbnailHintInfo& info, int index, int count)
 {
     const QString lineBreak = QStringLiteral("\r\n");
     const QString dimensions = info.DimensionsText.isEmpty() ? QString() : QStringLiteral(" (") + info.DimensionsText + QLatin1Char(')');
@@ -17,20 +19,9 @@ QString ThumbnailHint(const TThumbnailHintInfo& info, int index, int count)
         if (!info.LinkUrl.isEmpty())
             link = lineBreak + QStringLiteral("Link: ") + info.LinkUrl;
     }
-    return firstLine + lineBreak + SizeText(info.FileSize) + dimensions + reference + link + lineBreak
-        + QStringLiteral("(%1 of %2)").arg(index + 1).arg(count) + QLatin1Char('|') + info.Caption + dimensions;
-}
-
-QString ShortHintOf(const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    return bar < 0 ? hint : hint.left(bar);
-}
-
-QString LongHintOf(const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    return bar < 0 ? hint : hint.mid(bar + 1);
+    return {firstLine + lineBreak + SizeText(quint64(std::max<qint64>(info.FileSize, 0))) + dimensions + reference
+                + link + lineBreak + QStringLiteral("(%1 of %2)").arg(index + 1).arg(count),
+            info.Caption + dimensions};
 }
 
 } // namespace orv

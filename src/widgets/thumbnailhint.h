@@ -7,7 +7,7 @@ namespace orv {
 /// What a filmstrip thumbnail's hint tells about its picture.
 struct TThumbnailHintInfo {
     QString Caption;
-    quint32 FileSize = 0;
+    qint64 FileSize = 0;
     /// "width x height", empty while the dimensions are not known.
     QString DimensionsText;
     /// Set for a picture of a web folder, whose hint names where it came from.
@@ -17,13 +17,17 @@ struct TThumbnailHintInfo {
     QString LinkUrl;
 };
 
-/// The hint of the thumbnail at index (0-based) of count pictures: the tooltip, "|", and the
-/// long hint for the status bar. Lines are separated by "\r\n".
-QString ThumbnailHint(const TThumbnailHintInfo& info, int index, int count);
+/// A hint in its two parts, kept apart so that no character of a file name can move the border.
+struct TThumbnailHint {
+    QString Tooltip;   ///< shown at the pointer
+    QString LongHint;  ///< shown in the main window's status bar
 
-/// The tooltip part of a hint: the text before the first "|", or all of it.
-QString ShortHintOf(const QString& hint);
-/// The long part of a hint: the text after the first "|", or all of it when there is none.
-QString LongHintOf(const QString& hint);
+    bool IsEmpty() const { return Tooltip.isEmpty() && LongHint.isEmpty(); }
+    bool operator==(const TThumbnailHint&) const = default;
+};
+
+/// The hint of the thumbnail at index (0-based) of count pictures. Tooltip lines are separated by
+/// "\r\n".
+TThumbnailHint ThumbnailHint(const TThumbnailHintInfo& info, int index, int count);
 
 } // namespace orv

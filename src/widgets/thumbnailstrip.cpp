@@ -1,7 +1,6 @@
 #include "widgets/thumbnailstrip.h"
 
 #include "widgets/filmstriproutines.h"
-#include "widgets/thumbnailhint.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -274,7 +273,7 @@ QImage TThumbnailStrip::BrokenThumbnail(int size)
     return image;
 }
 
-void TThumbnailStrip::SetHintProvider(std::function<QString(int)> provider)
+void TThumbnailStrip::SetHintProvider(std::function<TThumbnailHint(int)> provider)
 {
     FHintProvider = std::move(provider);
     FHintIndex = -1;
@@ -423,8 +422,8 @@ void TThumbnailStrip::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     FLastHintX = -1;
-    if (!FHint.isEmpty()) {
-        FHint.clear();
+    if (!FHint.IsEmpty()) {
+        FHint = {};
         FHintIndex = -1;
         emit HintChanged(QString());
     }
@@ -438,16 +437,16 @@ void TThumbnailStrip::UpdateHint(const QPoint& position, const QPoint& globalPos
         return;
     FLastHintX = position.x();
     const int index = IndexAt(position);
-    const QString hint = (index >= 0 && FHintProvider) ? FHintProvider(index) : QString();
+    const TThumbnailHint hint = (index >= 0 && FHintProvider) ? FHintProvider(index) : TThumbnailHint();
     if (hint == FHint && index == FHintIndex)
         return;
     FHint = hint;
     FHintIndex = index;
-    if (FHint.isEmpty())
+    if (FHint.Tooltip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(globalPosition, ShortHintOf(FHint), this, CellRect(index));
-    emit HintChanged(LongHintOf(FHint));
+        QToolTip::showText(globalPosition, FHint.Tooltip, this, CellRect(index));
+    emit HintChanged(FHint.LongHint);
 }
 
 bool TThumbnailStrip::event(QEvent* event)
@@ -455,10 +454,10 @@ bool TThumbnailStrip::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         // The hint is shown by the pointer moves; this only brings back one that timed out.
         auto* help = static_cast<QHelpEvent*>(event);
-        if (FHint.isEmpty() || IndexAt(help->pos()) != FHintIndex)
+        if (FHint.Tooltip.isEmpty() || IndexAt(help->pos()) != FHintIndex)
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), ShortHintOf(FHint), this, CellRect(FHintIndex));
+            QToolTip::showText(help->globalPos(), FHint.Tooltip, this, CellRect(FHintIndex));
         return true;
     }
     return QWidget::event(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/thumbnailhint.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QCache>
@@ -78,8 +79,8 @@ public:
     /// The picture drawn for a file that could not be read, fitting a square of side size.
     static QImage BrokenThumbnail(int size);
 
-    /// The owner's hint for an item: the tooltip, "|", and the long hint for the status bar.
-    void SetHintProvider(std::function<QString(int)> provider);
+    /// The owner's hint for an item: the tooltip and the long hint for the status bar.
+    void SetHintProvider(std::function<TThumbnailHint(int)> provider);
 
     /// The memory that stored thumbnails may take; the cells in sight are kept even beyond it.
     qint64 CacheBudget() const { return FBudget; }
@@ -145,8 +146,8 @@ private:
     TThumbnailLoader FLoader;
     bool FLoadScheduled = false;
 
-    std::function<QString(int)> FHintProvider;
-    QString FHint;
+    std::function<TThumbnailHint(int)> FHintProvider;
+    TThumbnailHint FHint;
     int FHintIndex = -1;
     int FLastHintX = -1;
 };

@@ -1,4 +1,5 @@
 #include "core/nativefilename.h"
+#include "support/trashfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@ private slots:
     void listingKeepsOnlyFiles();
     void filesVanishingDuringTheListing();
     void unreadableFolder();
+    void moveToTrashKeepsTheBytes();
 };
 
 void TestNativeFileName::roundTrip_data()
@@ -122,6 +124,7 @@ void TestNativeFileName::invalidNamesOnDisk()
     QVERIFY(!error.isEmpty());
     QVERIFY(!OpenFileForReading(file, renamed, &error));
     QVERIFY(!file.isOpen());
+    QVERIFY(RemoveTreeByBytes(folder)); // Qt's own removal leaves "dir\xff" behind
 }
 
 void TestNativeFileName::listingKeepsOnlyFiles()
@@ -187,6 +190,23 @@ void TestNativeFileName::unreadableFolder()
     QVERIFY(!ListFolderFiles(locked, files, &error));
     QVERIFY(error.contains(locked));
     ::chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
+void TestNativeFileName::moveToTrashKeepsTheBytes()
+{
+    const TTemporaryTrash trash;
+    QTemporaryDir dir;
+    QVERIFY(trash.IsValid() && dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QVERIFY(WriteRaw(folder + "/a\xff.bmp", "bytes"));
+    const QString path = DecodeFileName(folder + "/a\xff.bmp");
+    QString error;
+    QVERIFY2(NativeMoveToTrash(path, &error), qPrintable(error));
+    QVERIFY(!RawExists(folder + "/a\xff.bmp"));
+    QVERIFY(RawExists(trash.Files() + "/a\xff.bmp"));
+    QVERIFY(RawExists(trash.Info() + "/a\xff.bmp.trashinfo"));
+    QVERIFY(!NativeMoveToTrash(path, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNativeFileName)

@@ -24,22 +24,25 @@ private slots:
 
 void TestTextRoutines::sizeText_data()
 {
-    QTest::addColumn<quint32>("bytes");
+    QTest::addColumn<quint64>("bytes");
     QTest::addColumn<double>("number"); // negative: plain bytes
     QTest::addColumn<QString>("unit");
-    QTest::newRow("0") << 0u << -1.0 << "0 bytes";
-    QTest::newRow("1023") << 1023u << -1.0 << "1023 bytes";
-    QTest::newRow("1024") << 1024u << 1.0 << "KB";
-    QTest::newRow("1536") << 1536u << 1.5 << "KB";
-    QTest::newRow("thousands of KB") << 1048575u << 1024.0 << "KB";
-    QTest::newRow("1048576") << 1048576u << 1.0 << "MB";
-    QTest::newRow("1073741824") << 1073741824u << 1.0 << "GB";
-    QTest::newRow("largest") << 4294967295u << 4.0 << "GB";
+    QTest::newRow("0") << quint64(0) << -1.0 << "0 bytes";
+    QTest::newRow("1023") << quint64(1023) << -1.0 << "1023 bytes";
+    QTest::newRow("1024") << quint64(1024) << 1.0 << "KB";
+    QTest::newRow("1536") << quint64(1536) << 1.5 << "KB";
+    QTest::newRow("thousands of KB") << quint64(1048575) << 1024.0 << "KB";
+    QTest::newRow("1048576") << quint64(1048576) << 1.0 << "MB";
+    QTest::newRow("1073741824") << quint64(1073741824) << 1.0 << "GB";
+    QTest::newRow("largest of 32 bits") << quint64(4294967295u) << 4.0 << "GB";
+    QTest::newRow("4 GiB") << (quint64(1) << 32) << 4.0 << "GB";
+    QTest::newRow("5 GiB") << (quint64(5) << 30) << 5.0 << "GB";
+    QTest::newRow("2 TiB stays in GB") << (quint64(2) << 40) << 2048.0 << "GB";
 }
 
 void TestTextRoutines::sizeText()
 {
-    QFETCH(quint32, bytes);
+    QFETCH(quint64, bytes);
     QFETCH(double, number);
     QFETCH(QString, unit);
     const QString expected =

@@ -2,6 +2,7 @@
 #include "folders/foldermodel.h"
 #include "folders/foldertexts.h"
 #include "core/filetypes.h"
+#include "support/trashfixture.h"
 
 #include <QFile>
 #include <QImage>
@@ -11,8 +12,11 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace orv;
 
@@ -37,6 +41,7 @@ class TestFolderModel : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TTemporaryTrash> FTrash;
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TFolderModel> FModel;
 
@@ -64,6 +69,14 @@ private slots:
     void reselectAfterRemovingTheLast();
     void reselectAfterRemovingTheOnly();
     void failedDeleteKeepsTheEntry();
+    void deleteMovesToTheTrash();
+    void readOnlyFolderKeepsTheFileAndTheEntry();
+    void webFolderDeletesForGood();
+    void namesDifferingInCaseAreTwoPictures();
+    void caseFallbackOnlyWithoutAnExactName_data();
+    void caseFallbackOnlyWithoutAnExactName();
+    void firstFoundIsTheFirstByName();
+    void detailsChangesKeepTheThumbnail();
     void loadFolderSelectsByName();
     void loadFolderReportsProgress();
     void listingIsMadeApartFromTheModel();
@@ -77,6 +90,9 @@ private slots:
 
 void TestFolderModel::init()
 {
+    FTrash.reset(); // the old one restores the environment it found
+    FTrash = std::make_unique<TTemporaryTrash>();
+    QVERIFY(FTrash->IsValid());
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     FModel = std::make_unique<TFolderModel>();
@@ -306,6 +322,146 @@ void TestFolderModel::failedDeleteKeepsTheEntry()
     QCOMPARE(FModel->Selected(), QStringList{"b.jpg"});
 }
 
+void TestFolderModel::deleteMovesToTheTrash()
+{
+    const QString odd = DecodeFileName("caf\xe9.jpg");
+    List({odd, "b.jpg"});
+    FModel->SelectOnly(odd);
+    QVERIFY(FModel->DeletesToTrash());
+    QString error;
+    QVERIFY2(FModel->RemovePicture(odd, true, &error), qPrintable(error));
+    QCOMPARE(FModel->Names(), QStringList{"b.jpg"});
+    QVERIFY(!NativeFileExists(FDir->filePath(odd)));
+    QVERIFY(NativeIsFile(DecodeFileName(FTrash->Files()) + "/" + odd));
+    QFile info;
+    QVERIFY(OpenFileForReading(info, DecodeFileName(FTrash->Info()) + "/" + odd + ".trashinfo"));
+    QVERIFY(info.readAll().contains("\nPath=" + EncodeFileName(FDir->filePath(odd)).toPercentEncoding("/") + "\n"));
+}
+
+void TestFolderModel::readOnlyFolderKeepsTheFileAndTheEntry()
+{
+    List({"a.jpg", "b.jpg"});
+    FModel->SelectOnly("a.jpg");
+    const QByteArray folder = EncodeFileName(FDir->path());
+    QVERIFY(::chmod(folder.constData(), 0555) == 0);
+    QString error;
+    bool removed = true;
+    {
+        const TObeyFilePermissions obey;
+        QVERIFY(obey.Active());
+        removed = FModel->RemovePicture("a.jpg", true, &error);
+    }
+    ::chmod(folder.constData(), 0755);
+    QVERIFY(!removed);
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(error));
+    QVERIFY(NativeIsFile(FDir->filePath("a.jpg")));
+    QCOMPARE(FModel->Names(), (QStringList{"a.jpg", "b.jpg"}));
+    QCOMPARE(FModel->Selected(), QStringList{"a.jpg"});
+    QCOMPARE(FModel->TotalBytes(), qint64(2));
+}
+
+void TestFolderModel::webFolderDeletesForGood()
+{
+    FModel->SetWebFolder("http://h.test/", [](const QString& url) { return url.section('/', -1); });
+    QVERIFY(!FModel->DeletesToTrash());
+    QVERIFY(WriteFile(FDir->filePath("a.jpg"), 1));
+    QVERIFY(FModel->AddPicture("a.jpg", 1, Day(1), Day(1), "http://h.test/a.jpg"));
+    QVERIFY(FModel->RemovePicture("a.jpg", true));
+    QVERIFY(!NativeFileExists(FDir->filePath("a.jpg")));
+    QVERIFY(!NativeFileExists(DecodeFileName(FTrash->Files()) + "/a.jpg"));
+}
+
+void TestFolderModel::namesDifferingInCaseAreTwoPictures()
+{
+    List({"a.png", "A.png", "b.png"});
+    FModel->SelectOnly("A.png");
+    QCOMPARE(FModel->Selected(), QStringList{"A.png"});
+    QVERIFY(FModel->IsSelected("A.png"));
+    QVERIFY(!FModel->IsSelected("a.png"));
+    QCOMPARE(FModel->IndexOfName("A.png"), 1);
+    QCOMPARE(FModel->IndexOfName("a.png"), 0);
+
+    // Navigation passes the pair, and a click or a range reaches the second of it.
+    FModel->SelectOnly("a.png");
+    QVERIFY(FModel->GoNext());
+    QCOMPARE(FModel->CurrentName(), QStringLiteral("A.png"));
+    QVERIFY(FModel->GoNext());
+    QCOMPARE(FModel->CurrentName(), QStringLiteral("b.png"));
+    FModel->ApplyClick("a.png", Qt::LeftButton, Qt::NoModifier);
+    FModel->ApplyClick("A.png", Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(FModel->Selected(), (QStringList{"a.png", "A.png"}));
+    FModel->ApplyClick("A.png", Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(FModel->Selected(), QStringList{"a.png"});
+    FModel->SelectRange("b.png");
+    QCOMPARE(FModel->Selected(), (QStringList{"a.png", "A.png", "b.png"}));
+
+    // Renaming or removing one leaves the other as it was.
+    FModel->RenamePicture("A.png", "c.png");
+    QCOMPARE(FModel->Names(), (QStringList{"a.png", "c.png", "b.png"}));
+    QCOMPARE(FModel->Selected(), (QStringList{"a.png", "c.png", "b.png"}));
+    QVERIFY(FModel->RemovePicture("c.png", false));
+    QCOMPARE(FModel->Selected(), (QStringList{"a.png", "b.png"}));
+    QCOMPARE(FModel->Names(), (QStringList{"a.png", "b.png"}));
+}
+
+void TestFolderModel::caseFallbackOnlyWithoutAnExactName_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("index");
+    QTest::newRow("exact lower") << "a.png" << 0;
+    QTest::newRow("exact upper") << "A.png" << 1;
+    QTest::newRow("no exact: the first differing in case") << "A.PNG" << 0;
+    QTest::newRow("no exact, only one in case") << "B.PNG" << 2;
+    QTest::newRow("not listed") << "c.png" << -1;
+}
+
+void TestFolderModel::caseFallbackOnlyWithoutAnExactName()
+{
+    QFETCH(QString, asked);
+    QFETCH(int, index);
+    List({"a.png", "A.png", "b.png"});
+    QCOMPARE(FModel->IndexOfName(asked), index);
+    FModel->SelectOnly(asked);
+    QCOMPARE(FModel->CurrentName(), index < 0 ? QString() : FModel->Names()[index]);
+    // Opening the folder on the name selects by the same rule (the pair's order is the sort's).
+    FModel->SelectOnly("b.png");
+    QVERIFY(FModel->LoadFolder(asked));
+    const QString selected = FModel->Names().contains(asked) ? asked
+                             : index < 0                     ? QStringLiteral("b.png")
+                                                             : FModel->Names()[FModel->IndexOfName(asked)];
+    QCOMPARE(FModel->CurrentName(), selected);
+    QCOMPARE(FModel->CurrentName().compare(asked, Qt::CaseInsensitive) == 0, index >= 0);
+}
+
+void TestFolderModel::firstFoundIsTheFirstByName()
+{
+    // Created in no sorted order; the folder's own listing order is whatever the disk keeps.
+    // Upper-cased code units decide: "_" comes after the letters, "B" with "b".
+    for (const char* name : {"d.jpg", "_a.jpg", "C.jpg", "b2.jpg", "B1.jpg", "e.jpg", "notes.txt"})
+        QVERIFY(WriteFile(FDir->filePath(name), 1));
+    std::vector<TNativeFileInfo> files;
+    QVERIFY(ListFolderFiles(FDir->path(), files));
+    qInfo() << "listed first by the disk:" << files.front().Name;
+    FModel->SetSort(TSortKey::Size, false);
+    QVERIFY(FModel->LoadFolder(""));
+    QCOMPARE(FModel->Selected(), QStringList{"B1.jpg"});
+    QCOMPARE(TFolderModel::ListFolder(FDir->path(), false, TSortKey::Name, true).FirstName, QStringLiteral("B1.jpg"));
+}
+
+void TestFolderModel::detailsChangesKeepTheThumbnail()
+{
+    List({"a.jpg"});
+    QSignalSpy changed(FModel.get(), &TFolderModel::EntryChanged);
+    QSignalSpy details(FModel.get(), &TFolderModel::EntryDetailsChanged);
+    FModel->SetDimensions(0, 4, 3);
+    QVERIFY(!FModel->AddPicture("a.jpg", 1, Day(1), Day(1), "http://h.test/a.jpg"));
+    QCOMPARE(details.count(), 2);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(FModel->Entry(0).DimensionsText, QStringLiteral("4 x 3"));
+    FModel->UpdatePicture("a.jpg");
+    QCOMPARE(changed.count(), 1);
+}
+
 void TestFolderModel::loadFolderSelectsByName()
 {
     for (const char* name : {"b.jpg", "a.jpg", "notes.txt", ".hidden.jpg"})
@@ -316,13 +472,13 @@ void TestFolderModel::loadFolderSelectsByName()
     QCOMPARE(FModel->Selected(), QStringList{"b.jpg"});
     QCOMPARE(FModel->TotalBytes(), qint64(6));
 
-    // An empty or "/" name selects the first name the folder yields, whatever the sort shows.
-    std::vector<TNativeFileInfo> files;
-    QVERIFY(ListFolderFiles(FDir->path(), files, nullptr, [](const QString& n) { return n.endsWith(".jpg"); }));
+    // An empty or "/" name selects the first name of the folder, whatever the sort shows.
+    FModel->SetSort(TSortKey::Name, false);
     for (const QString& selectName : {QString(), QStringLiteral("/")}) {
-        FModel->SelectOnly(files.front().Name == "b.jpg" ? "a.jpg" : "b.jpg");
+        FModel->SelectOnly("b.jpg");
         QVERIFY(FModel->LoadFolder(selectName));
-        QCOMPARE(FModel->Selected(), QStringList{files.front().Name});
+        QCOMPARE(FModel->Names(), (QStringList{"b.jpg", "a.jpg"}));
+        QCOMPARE(FModel->Selected(), QStringList{"a.jpg"});
     }
     FModel->SelectOnly("a.jpg");
     FModel->AddToSelection("b.jpg");
@@ -354,16 +510,14 @@ void TestFolderModel::listingIsMadeApartFromTheModel()
     QCOMPARE(listing.TotalBytes, qint64(6));
     QCOMPARE(FModel->GetCount(), 0);
 
-    std::vector<TNativeFileInfo> files;
-    QVERIFY(ListFolderFiles(FDir->path(), files, nullptr, [](const QString& n) { return n.endsWith(".jpg"); }));
-    QCOMPARE(listing.FirstName, files.front().Name);
+    QCOMPARE(listing.FirstName, QStringLiteral("a.jpg"));
 
     QSignalSpy aboutToChange(FModel.get(), &TFolderModel::ListAboutToChange);
     QSignalSpy changed(FModel.get(), &TFolderModel::ListChanged);
     QSignalSpy selection(FModel.get(), &TFolderModel::SelectionChanged);
     FModel->TakeListing(std::move(listing), "/");
     QCOMPARE(FModel->Names(), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
-    QCOMPARE(FModel->Selected(), QStringList{files.front().Name});
+    QCOMPARE(FModel->Selected(), QStringList{"a.jpg"});
     QCOMPARE(FModel->TotalBytes(), qint64(6));
     QCOMPARE(FModel->IndexOfName("A.JPG"), 2);
     QCOMPARE(aboutToChange.count(), 1);
@@ -382,6 +536,7 @@ void TestFolderModel::loadFolderKeepsExactBytes()
     std::vector<TNativeFileInfo> files;
     QVERIFY(ListFolderFiles(FDir->path(), files));
     QVERIFY(files.empty());
+    QVERIFY(NativeIsFile(DecodeFileName(FTrash->Files()) + "/" + odd));
 }
 
 void TestFolderModel::vanishedFolder()
@@ -455,6 +610,11 @@ void TestFolderModel::statusTexts()
 {
     const QString oneAndAHalf = QLocale::system().toString(1.5, 'f', 2);
     QCOMPARE(FolderCountText(2, 1536), QStringLiteral("2 Images File(s) (%1 KB)").arg(oneAndAHalf));
+    // Beyond 32 bits.
+    const qint64 fiveGiB = qint64(5) << 30;
+    const QString five = QLocale::system().toString(5.0, 'f', 2);
+    QCOMPARE(FolderCountText(3, fiveGiB), QStringLiteral("3 Images File(s) (%1 GB)").arg(five));
+    QCOMPARE(SelectionStatusText(1, "/x/a.png", fiveGiB), QStringLiteral("Type: Portable Network Graphics (%1 GB)").arg(five));
     QCOMPARE(SelectionStatusText(1, "/x/a.png", 10), QStringLiteral("Type: Portable Network Graphics (10 bytes)"));
     QCOMPARE(SelectionStatusText(3, {}, 0), QStringLiteral("3 Images File(s) Selected"));
     QCOMPARE(SelectionCaptions(1).Rename, QStringLiteral("Rename Image [Ctrl+Enter]"));

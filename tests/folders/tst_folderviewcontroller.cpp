@@ -1,8 +1,9 @@
 #include "core/filetypes.h"
-#include "folders/folderhost.h"
 #include "folders/foldermodel.h"
 #include "folders/folderviewcontroller.h"
+#include "folders/fakefolderhost.h"
 #include "support/testfiles.h"
+#include "support/trashfixture.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -14,69 +15,11 @@
 
 using namespace orv;
 
-namespace {
-
-// A main window reduced to its record of what the view asked of it.
-class TFakeHost : public TFolderHost {
-public:
-    TFolderViewOps* CurrentFolderView() const override { return View; }
-    void SetCurrentFolderView(TFolderViewOps* view) override { View = view; }
-    QString CurrentName() const override { return Name; }
-    QString CurrentPath() const override { return Path; }
-    void SetCurrentPath(const QString& path) override { Path = path; }
-    bool HoldPicture() const override { return Hold; }
-    void ShowPicture(TFolderViewOps* view, const QString& name) override
-    {
-        View = view;
-        Name = name;
-        Path = AppendToPath(view->GetFolder(), name);
-        Log << (Backwards ? "show back " : "show ") + name;
-    }
-    bool CheckSaveChanges() override
-    {
-        Log << "check";
-        return LetGo;
-    }
-    void ClearViewer() override
-    {
-        Name.clear();
-        Path.clear();
-        Log << "clear";
-    }
-    void UpdateCaptionAndStatus() override { ++StatusUpdates; }
-    void CurrentPictureRenamed(const QString& newName) override
-    {
-        Name = newName;
-        Log << "renamed " + newName;
-    }
-    void SetMovingBackwards(bool backwards) override { Backwards = backwards; }
-    void FolderViewClosed(TFolderViewOps*) override {}
-    bool ShowThumbNames() const override { return false; }
-    bool FilmstripAreaVisible() const override { return AreaVisible; }
-    bool FilmstripSettingOn() const override { return SettingOn; }
-    void SetProgress(int maximum, int value) override { Progress << qMakePair(maximum, value); }
-    bool TransitionRunning() const override { return false; }
-    bool SlideShowRunning() const override { return false; }
-
-    TFolderViewOps* View = nullptr;
-    QString Name;
-    QString Path;
-    bool Hold = false;
-    bool LetGo = true;
-    bool Backwards = false;
-    bool AreaVisible = true;
-    bool SettingOn = true;
-    int StatusUpdates = 0;
-    QStringList Log;
-    QList<QPair<int, int>> Progress;
-};
-
-} // namespace
-
 class TestFolderViewController : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TTemporaryTrash> FTrash;
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TFakeHost> FHost;
     std::unique_ptr<TFolderModel> FModel;
@@ -107,6 +50,8 @@ private slots:
 
 void TestFolderViewController::init()
 {
+    FTrash.reset(); // the old one restores the environment it found
+    FTrash = std::make_unique<TTemporaryTrash>();
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     FHost = std::make_unique<TFakeHost>();
@@ -245,8 +190,10 @@ void TestFolderViewController::goPreviousMovesBackwards()
 void TestFolderViewController::removingTheOnlyPictureClearsTheViewer()
 {
     Open({"a.jpg"}, "a.jpg");
-    QVERIFY(FView->DeletePicture("a.jpg", nullptr));
+    QVERIFY(FView->DeletesToTrash());
+    QVERIFY(FView->DeletePicture("a.jpg"));
     QVERIFY(!QFile::exists(FDir->filePath("a.jpg")));
+    QVERIFY(QFile::exists(QFile::decodeName(FTrash->Files()) + "/a.jpg"));
     QCOMPARE(FView->GetCount(), 0);
     QCOMPARE(FHost->Log, (QStringList{"check", "clear"}));
 }

@@ -25,10 +25,11 @@ public:
     void GoPrevious() override {}
     void GoFirst() override {}
     void GoLast() override {}
-    bool DeletePicture(const QString& name, QString* errorText) override
+    bool DeletePicture(const QString& name, QString* errorText = nullptr) override
     {
         if (!DeleteError.isEmpty()) {
-            *errorText = DeleteError;
+            if (errorText)
+                *errorText = DeleteError;
             return false;
         }
         Names.removeAll(name);
@@ -36,6 +37,7 @@ public:
         Deleted << name;
         return true;
     }
+    bool DeletesToTrash() const override { return !Web; }
     void CloseWithoutPrompt() override { Closed = true; }
 
     QString Folder;

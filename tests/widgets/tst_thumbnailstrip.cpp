@@ -1,6 +1,7 @@
 #include "support/testpictures.h"
 #include "widgets/thumbnailstrip.h"
 
+#include <QToolTip>
 #include <QtTest>
 
 using namespace orv;
@@ -268,11 +269,15 @@ private slots:
     void HintsComeFromTheOwner()
     {
         FStrip->SetItems(Items(Missing(3)));
-        FStrip->SetHintProvider([](int index) { return QStringLiteral("tip %1|long %1").arg(index); });
+        // A "|" is part of the text, wherever it stands.
+        FStrip->SetHintProvider([](int index) {
+            return TThumbnailHint{QStringLiteral("tip|%1").arg(index), QStringLiteral("long|%1").arg(index)};
+        });
         QSignalSpy hint(FStrip.get(), &TThumbnailStrip::HintChanged);
         QTest::mouseMove(FStrip.get(), QPoint(130, 50));
         QTRY_COMPARE(hint.count(), 1);
-        QCOMPARE(hint.at(0).at(0).toString(), QStringLiteral("long 1"));
+        QCOMPARE(hint.at(0).at(0).toString(), QStringLiteral("long|1"));
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("tip|1"));
         QTest::mouseMove(FStrip.get(), QPoint(119, 50));
         QTRY_COMPARE(hint.count(), 2);
         QCOMPARE(hint.at(1).at(0).toString(), QString());

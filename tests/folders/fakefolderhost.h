@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/filetypes.h"
+#include "folders/folderhost.h"
+#include "folders/folderviewops.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+namespace orv {
+
+// A main window reduced to its record of what the view asked of it.
+class TFakeHost : public TFolderHost {
+public:
+    TFolderViewOps* CurrentFolderView() const override { return View; }
+    void SetCurrentFolderView(TFolderViewOps* view) override { View = view; }
+    QString CurrentName() const override { return Name; }
+    QString CurrentPath() const override { return Path; }
+    void SetCurrentPath(const QString& path) override { Path = path; }
+    bool HoldPicture() const override { return Hold; }
+    void ShowPicture(TFolderViewOps* view, const QString& name) override
+    {
+        View = view;
+        Name = name;
+        Path = AppendToPath(view->GetFolder(), name);
+        Log << (Backwards ? "show back " : "show ") + name;
+    }
+    bool CheckSaveChanges() override
+    {
+        Log << "check";
+        return LetGo;
+    }
+    void ClearViewer() override
+    {
+        Name.clear();
+        Path.clear();
+        Log << "clear";
+    }
+    void UpdateCaptionAndStatus() override { ++StatusUpdates; }
+    void CurrentPictureRenamed(const QString& newName) override
+    {
+        Name = newName;
+        Log << "renamed " + newName;
+    }
+    void SetMovingBackwards(bool backwards) override { Backwards = backwards; }
+    void FolderViewClosed(TFolderViewOps*) override {}
+    bool ShowThumbNames() const override { return ThumbNames; }
+    bool FilmstripAreaVisible() const override { return AreaVisible; }
+    bool FilmstripSettingOn() const override { return SettingOn; }
+    void SetProgress(int maximum, int value) override { Progress << qMakePair(maximum, value); }
+    bool TransitionRunning() const override { return false; }
+    bool SlideShowRunning() const override { return false; }
+
+    TFolderViewOps* View = nullptr;
+    QString Name;
+    QString Path;
+    bool Hold = false;
+    bool LetGo = true;
+    bool Backwards = false;
+    bool AreaVisible = true;
+    bool SettingOn = true;
+    bool ThumbNames = false;
+    int StatusUpdates = 0;
+    QStringList Log;
+    QList<QPair<int, int>> Progress;
+};
+
+} // namespace orv

@@ -1,0 +1,34 @@
+#include "widgets/toolicons.h"
+
+#include <QtTest>
+
+using namespace orv;
+
+// Tool icons come from the icon theme even where no desktop names one (as off screen).
+class TestToolIcons : public QObject {
+    Q_OBJECT
+
+private slots:
+    void FreedesktopNamesGiveIcons_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"window-close", "window-new", "view-restore", "view-sort-ascending", "view-refresh",
+                                 "edit-copy", "edit-cut", "edit-paste", "edit-delete", "mail-send"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void FreedesktopNamesGiveIcons()
+    {
+        QFETCH(QString, name);
+        const QIcon icon = ToolIcon(name.toLatin1().constData());
+        QVERIFY(!icon.isNull());
+        QVERIFY(!icon.pixmap(16).isNull());
+    }
+
+    void AnUnknownNameGivesNoIcon()
+    {
+        QVERIFY(ToolIcon("orvella-no-such-icon").isNull());
+    }
+};
+
+QTEST_MAIN(TestToolIcons)
+#include "tst_toolicons.moc"
