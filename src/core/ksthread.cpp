@@ -1,5 +1,7 @@
 #include "core/ksthread.h"
 
+#include "core/corelog.h"
+
 #include <QCoreApplication>
 #include <QMutexLocker>
 
@@ -108,8 +110,11 @@ void TKsThread::run()
     SetRunning(true);
     try {
         Execute();
+    } catch (const std::exception& error) {
+        // Background errors reach no user; the log is their only trace.
+        qCWarning(lcCore) << "a worker thread ended with an exception:" << error.what();
     } catch (...) {
-        // Background errors are not reported anywhere.
+        qCWarning(lcCore) << "a worker thread ended with an exception";
     }
     SetRunning(false);
 }

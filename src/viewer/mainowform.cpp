@@ -19,6 +19,7 @@
 #include "viewer/zoompanel.h"
 #include "widgets/controlroutines.h"
 #include "widgets/imageview.h"
+#include "widgets/toolicons.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -516,12 +517,8 @@ void TMainOWForm::BuildLayout()
 
     auto* cursorTools = new QVBoxLayout(CursorPanel);
     cursorTools->setContentsMargins(1, 1, 1, 1);
-    SBMagnifier = new QToolButton(CursorPanel);
-    SBMagnifier->setObjectName(QStringLiteral("SBMagnifier"));
+    SBMagnifier = MakeToolButton(CursorPanel, "SBMagnifier", "edit-find", "Magnifier|Magnify Part of the Image");
     SBMagnifier->setCheckable(true);
-    SBMagnifier->setText(QStringLiteral("M"));
-    SBMagnifier->setToolTip(QStringLiteral("Magnifier"));
-    SBMagnifier->setStatusTip(QStringLiteral("Magnify Part of the Image"));
     cursorTools->addWidget(SBMagnifier);
     cursorTools->addStretch();
 
@@ -532,41 +529,39 @@ void TMainOWForm::BuildLayout()
     OWDDEHelper->hide();
 }
 
+QToolButton* TMainOWForm::MakeToolButton(QWidget* bar, const char* name, const char* icon, const char* hint)
+{
+    auto* tool = new QToolButton(bar);
+    tool->setObjectName(QLatin1String(name));
+    tool->setAutoRaise(true);
+    tool->setIcon(ToolIcon(icon));
+    // Hint texts: tool tip before the bar, status text after it.
+    const QStringList parts = QString::fromUtf8(hint).split(QLatin1Char('|'));
+    tool->setToolTip(parts.value(0));
+    tool->setStatusTip(parts.value(1));
+    return tool;
+}
+
 void TMainOWForm::BuildToolBar()
 {
     auto* tools = new QHBoxLayout(SmallControlPanel);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(1);
-    // Hint texts: tool tip before the bar, status text after it.
-    const auto button = [this, tools](const char* name, const QString& text, QStyle::StandardPixmap icon,
-                                      const char* hint) {
-        auto* tool = new QToolButton(SmallControlPanel);
-        tool->setObjectName(QLatin1String(name));
-        tool->setAutoRaise(true);
-        if (icon != QStyle::SP_CustomBase)
-            tool->setIcon(style()->standardIcon(icon));
-        else
-            tool->setText(text);
-        const QStringList parts = QString::fromUtf8(hint).split(QLatin1Char('|'));
-        tool->setToolTip(parts.value(0));
-        tool->setStatusTip(parts.value(1));
+    const auto button = [this, tools](const char* name, const char* icon, const char* hint) {
+        QToolButton* tool = MakeToolButton(SmallControlPanel, name, icon, hint);
         tools->addWidget(tool);
         return tool;
     };
-    SBtnOpen = button("SBtnOpen", {}, QStyle::SP_DirOpenIcon,
-                      "Open Image Folder [Ctrl+O]|Open a Folder of Images to Browse [Ctrl+O]");
-    SBtnPrevious = button("SBtnPrevious", {}, QStyle::SP_ArrowLeft, "Previous Image [<-]|View Previous Image [<-]");
-    SBtnNext = button("SBtnNext", {}, QStyle::SP_ArrowRight, "Next Image [->]|View Next Image [->]");
-    SBtnHide = button("SBtnHide", {}, QStyle::SP_TitleBarMaxButton,
-                      "Full Screen Mode [F11]|Hide Everything but the Currrent Image [F11]");
-    SBtnAutoFit = button("SBtnAutoFit", QStringLiteral("Fit"), QStyle::SP_CustomBase,
-                         "Auto-fit [F12]|Automatically Fit Image to Viewing Window [F12]");
+    SBtnOpen = button("SBtnOpen", "document-open", "Open Image Folder [Ctrl+O]|Open a Folder of Images to Browse [Ctrl+O]");
+    SBtnPrevious = button("SBtnPrevious", "go-previous", "Previous Image [<-]|View Previous Image [<-]");
+    SBtnNext = button("SBtnNext", "go-next", "Next Image [->]|View Next Image [->]");
+    SBtnHide = button("SBtnHide", "view-fullscreen", "Full Screen Mode [F11]|Hide Everything but the Currrent Image [F11]");
+    SBtnAutoFit = button("SBtnAutoFit", "zoom-fit-best", "Auto-fit [F12]|Automatically Fit Image to Viewing Window [F12]");
     SBtnAutoFit->setCheckable(true);
-    SBtnZoomWindow = button("SBtnZoomWindow", QStringLiteral("Zoom"), QStyle::SP_CustomBase,
-                            "Zoom Panel|Open the Zoom Panel");
-    SBtnPrevPage = button("SBtnPrevPage", {}, QStyle::SP_ArrowUp,
+    SBtnZoomWindow = button("SBtnZoomWindow", "zoom-in", "Zoom Panel|Open the Zoom Panel");
+    SBtnPrevPage = button("SBtnPrevPage", "go-up",
                           "Page Up [Ctrl+Page Up]|Go to Previous Page of Multi-Page Image [Ctrl+Page Up]");
-    SBtnNextPage = button("SBtnNextPage", {}, QStyle::SP_ArrowDown,
+    SBtnNextPage = button("SBtnNextPage", "go-down",
                           "Page Down [Ctrl+Page Down]|Go to Next Page of Multi-Page Image [Ctrl+Page Down]");
     for (QToolButton* repeating : {SBtnPrevious, SBtnNext}) {
         repeating->setAutoRepeat(true);

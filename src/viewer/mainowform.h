@@ -130,6 +130,8 @@ private:
     void ReportSettingsWriteFailure();
     void BuildLayout();
     void BuildToolBar();
+    /// A tool button with the icon theme's icon and its hint ("tool tip|status text").
+    QToolButton* MakeToolButton(QWidget* bar, const char* name, const char* icon, const char* hint);
     void WireZoom();
     void WireScreenMode();
     void WireCommands();

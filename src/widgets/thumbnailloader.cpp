@@ -1,8 +1,7 @@
 #include "widgets/thumbnailloader.h"
 
 #include "imaging/thumbnailer.h"
-
-#include <QLoggingCategory>
+#include "widgets/widgetslog.h"
 
 #include <QThread>
 
@@ -15,8 +14,6 @@ namespace orv {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcThumbnails, "orv.widgets.thumbnails", QtWarningMsg)
-
 // Thumbnails must not take the cores from the UI thread. Linux keeps a nice value per thread,
 // and QThread priorities do not reach it.
 void LowerThisThreadsPriority()
@@ -26,7 +23,7 @@ void LowerThisThreadsPriority()
         return;
     lowered = true;
     if (setpriority(PRIO_PROCESS, id_t(gettid()), 10) != 0)
-        qCDebug(lcThumbnails) << "cannot lower the priority of a thumbnail worker";
+        qCDebug(lcWidgets) << "cannot lower the priority of a thumbnail worker";
 }
 
 // The thumbnail at four bytes a pixel in the format that paints fastest, so the owner's memory
@@ -37,7 +34,7 @@ bool MakeDisplayThumbnail(const TThumbnailRequest& request, TPicture& thumbnail)
     try {
         const TImageStatus status = MakeThumbnail(request.Path, request.Size, thumbnail);
         if (!status) {
-            qCDebug(lcThumbnails) << "no thumbnail:" << status.ErrorText();
+            qCDebug(lcWidgets) << "no thumbnail:" << status.ErrorText();
             thumbnail.Image = QImage();
             return false;
         }
@@ -46,7 +43,7 @@ bool MakeDisplayThumbnail(const TThumbnailRequest& request, TPicture& thumbnail)
             thumbnail.Image.convertTo(format);
         return !thumbnail.Image.isNull();
     } catch (...) {
-        qCDebug(lcThumbnails) << "no thumbnail: an exception while making it";
+        qCWarning(lcWidgets) << "no thumbnail for" << request.Path << ": an exception while making it";
         thumbnail.Image = QImage();
         return false;
     }

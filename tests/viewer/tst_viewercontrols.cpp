@@ -244,6 +244,18 @@ private slots:
         QVERIFY(W->Form->CmbZoomPercent->lineEdit()->width() >= metrics.horizontalAdvance("1000%"));
     }
 
+    void EveryToolButtonShowsAnIconWithItsHint()
+    {
+        QList<QToolButton*> buttons = W->Form->SmallControlPanel->findChildren<QToolButton*>();
+        buttons += W->Form->CursorPanel->findChildren<QToolButton*>();
+        QVERIFY(buttons.size() >= 9);
+        for (QToolButton* button : buttons) {
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+            QVERIFY2(!button->icon().pixmap(16).isNull(), qPrintable(button->objectName()));
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+        }
+    }
+
     void CtrlOAndTheOpenButtonOpenAFolder()
     {
         const QString folder = W->MakeFolder("chosen", {"a.bmp"});

@@ -1,11 +1,11 @@
 #include "platform/registry/hivefile.h"
 
+#include "platform/platformlog.h"
 #include "platform/registry/hiveformat.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <cerrno>
 #include <cstring>
@@ -13,8 +13,6 @@
 #include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcRegistry, "orvella.registry", QtWarningMsg)
 
 namespace orv {
 
@@ -216,12 +214,12 @@ bool THiveFile::SetAside(const QString& why) const
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = FFilePath + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
     if (::rename(QFile::encodeName(FFilePath).constData(), QFile::encodeName(aside).constData()) == 0) {
-        qCWarning(lcRegistry, "%s is damaged (%s); kept as %s", qPrintable(FFilePath), qPrintable(why),
+        qCWarning(lcPlatform, "%s is damaged (%s); kept as %s", qPrintable(FFilePath), qPrintable(why),
                   qPrintable(aside));
         return true;
     }
     const int error = errno;
-    qCWarning(lcRegistry, "%s is damaged (%s) and could not be set aside: %s", qPrintable(FFilePath),
+    qCWarning(lcPlatform, "%s is damaged (%s) and could not be set aside: %s", qPrintable(FFilePath),
               qPrintable(why), std::strerror(error));
     errno = error;
     return false;

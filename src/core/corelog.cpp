@@ -1,0 +1,7 @@
+#include "core/corelog.h"
+
+namespace orv {
+
+Q_LOGGING_CATEGORY(lcCore, "orvella.core", QtWarningMsg)
+
+} // namespace orv

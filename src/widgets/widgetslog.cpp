@@ -1,0 +1,7 @@
+#include "widgets/widgetslog.h"
+
+namespace orv {
+
+Q_LOGGING_CATEGORY(lcWidgets, "orvella.widgets", QtWarningMsg)
+
+} // namespace orv
