@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
 {
     const QStringList arguments = CommandLineArguments(argc, argv);
     const QString mainAppPath = GetMainAppPath();
-    TProgramEntry entry(mainAppPath, [&] { return FindMainWindow(mainAppPath); });
+    TProgramEntry entry(mainAppPath, [&](int timeoutMs) { return FindMainWindow(mainAppPath, timeoutMs); });
     switch (entry.DecideRole(arguments)) {
     case TProgramEntry::TRole::ExitAtOnce:
         return 0;
@@ -61,11 +61,13 @@ int main(int argc, char* argv[])
     TDialogPrompter prompter(helpDlg, notificationDlg);
     TMainOWForm window(settings, prompter, mainAppPath);
 
-    THandOffServer handOff(entry.LockName(), QLatin1String(MainWindowClassName), mainAppPath);
+    THandOffServer handOff(entry.LockName(), QLatin1String(MainWindowClassName), EncodeFileName(mainAppPath));
     if (entry.HoldsLock())
         handOff.Listen();
     QObject::connect(&handOff, &THandOffServer::ExecuteReceived, &window,
-                     [&window](const QStringList& lines) { window.StartUp().ExecuteMacro(lines); },
+                     [&window](const QByteArrayList& lines) {
+                         window.StartUp().ExecuteMacro(TProgramEntry::ReceivedCommandLines(lines));
+                     },
                      // The second start is told "done" at once, not kept waiting behind a dialog.
                      Qt::QueuedConnection);
 

@@ -1,11 +1,17 @@
 #include "viewer/programentry.h"
 
+#include "core/nativefilename.h"
 #include "platform/instance/handoffclient.h"
 #include "platform/instance/handoffserver.h"
 #include "platform/instance/instancenames.h"
 
-#include <QFileInfo>
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QThread>
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace orv {
 
@@ -14,10 +20,24 @@ namespace {
 constexpr int WindowSearchTries = 20;
 constexpr int WindowSearchPauseMs = 100;
 
+// The path from the working folder, by its bytes: that folder's name need not be valid UTF-8.
+QString AbsolutePath(const QString& path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return path;
+    char* folder = ::getcwd(nullptr, 0);
+    if (!folder)
+        return path;
+    const QString absolute = DecodeFileName(QByteArray(folder)) + QLatin1Char('/') + path;
+    std::free(folder);
+    return QDir::cleanPath(absolute); // text only: never touches the file system
+}
+
 } // namespace
 
-TProgramEntry::TProgramEntry(const QString& mainAppPath, std::function<bool()> findMainWindow)
-    : FMainAppPath(mainAppPath), FLockName(InstanceLockName(mainAppPath)), FFindMainWindow(std::move(findMainWindow))
+TProgramEntry::TProgramEntry(const QString& mainAppPath, std::function<bool(int timeoutMs)> findMainWindow)
+    : FMainAppPath(mainAppPath), FLockName(InstanceLockName(EncodeFileName(mainAppPath))),
+      FFindMainWindow(std::move(findMainWindow))
 {
 }
 
@@ -25,10 +45,15 @@ TProgramEntry::TRole TProgramEntry::DecideRole(const QStringList& arguments)
 {
     FLock = std::make_unique<TInstanceLock>(FLockName);
     if (!FLock->Acquired()) {
+        if (!FLock->ErrorText().isEmpty())
+            qWarning().noquote() << FLock->ErrorText() << "Running without the single-instance hand-off.";
         for (int attempt = 0; attempt < WindowSearchTries; ++attempt) {
-            if (FFindMainWindow())
+            // Each try has its 100 ms, waiting for an answer included, so twenty tries take
+            // about 2 s whether nothing listens or a stopped program never answers.
+            const QDeadlineTimer slot(WindowSearchPauseMs);
+            if (FFindMainWindow(int(qMax<qint64>(1, slot.remainingTime()))))
                 return TRole::SecondInstance;
-            QThread::msleep(WindowSearchPauseMs);
+            QThread::msleep(ulong(qMax<qint64>(0, slot.remainingTime())));
         }
         // Nothing answered: run as a first instance beside whatever holds the lock.
     }
@@ -44,9 +69,8 @@ QString TProgramEntry::CommandForSecondStart(const QStringList& arguments)
     const QString last = arguments.last();
     if (last == QLatin1String("EXIT") || last.startsWith(QLatin1String("IE")))
         return last;
-    const QFileInfo file(last);
-    if (file.exists() && !file.isDir())
-        return file.absoluteFilePath();
+    if (NativeIsFile(last)) // a folder only brings the window forward
+        return AbsolutePath(last);
     return {};
 }
 
@@ -54,7 +78,16 @@ bool TProgramEntry::HandOver(const QStringList& arguments) const
 {
     return THandOffClient(FLockName).Execute(QLatin1String(THandOffServer::Service),
                                              QLatin1String(THandOffServer::Topic),
-                                             CommandForSecondStart(arguments), FMainAppPath);
+                                             EncodeFileName(CommandForSecondStart(arguments)), FMainAppPath);
+}
+
+QStringList TProgramEntry::ReceivedCommandLines(const QByteArrayList& lines)
+{
+    QStringList decoded;
+    decoded.reserve(lines.size());
+    for (const QByteArray& line : lines)
+        decoded << DecodeFileName(line);
+    return decoded;
 }
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "platform/instance/instancelock.h"
 
+#include <QByteArrayList>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -19,10 +20,12 @@ public:
         SecondInstance  ///< hand the argument over and end
     };
 
-    /// mainAppPath names the installation; findMainWindow asks whether its window answers.
-    TProgramEntry(const QString& mainAppPath, std::function<bool()> findMainWindow);
+    /// mainAppPath names the installation; findMainWindow asks whether its window answers within
+    /// the time it is given.
+    TProgramEntry(const QString& mainAppPath, std::function<bool(int timeoutMs)> findMainWindow);
 
-    /// Takes the lock, or looks for the running window up to 20 times, 100 ms apart.
+    /// Takes the lock, or looks for the running window up to 20 times, one try per 100 ms, so
+    /// the whole search ends after about 2 s even when the running program never answers.
     TRole DecideRole(const QStringList& arguments);
 
     /// Whether this process holds the installation's lock (and so may open the channel).
@@ -31,16 +34,22 @@ public:
 
     /// The command a second start sends: the last argument when it is "EXIT", begins with "IE",
     /// or names an existing file (as an absolute path, since the running program has another
-    /// working folder); otherwise empty, which only brings the window forward.
+    /// working folder); otherwise empty, which only brings the window forward. Arguments are
+    /// file names as DecodeFileName gives them.
     static QString CommandForSecondStart(const QStringList& arguments);
 
-    /// Sends the command of a second start; false when no running program took it.
+    /// Sends the command of a second start, a file name in its exact bytes; false when no running
+    /// program took it.
     bool HandOver(const QStringList& arguments) const;
+
+    /// The lines of a handed-over command as the running program's handler takes them: a file
+    /// name is the same name the second start was given.
+    static QStringList ReceivedCommandLines(const QByteArrayList& lines);
 
 private:
     QString FMainAppPath;
     QString FLockName;
-    std::function<bool()> FFindMainWindow;
+    std::function<bool(int timeoutMs)> FFindMainWindow;
     std::unique_ptr<TInstanceLock> FLock;
 };
 

@@ -1,11 +1,24 @@
 #include "core/mainwindowfinder.h"
+#include "core/nativefilename.h"
+#include "platform/instance/handoffserver.h"
+#include "platform/instance/instancelock.h"
+#include "platform/instance/instancenames.h"
 #include "platform/registry/registry.h"
+#include "viewer/programentry.h"
 #include "viewer/recentfolders.h"
 #include "support/testfiles.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
+#include <QBuffer>
 #include <QProcess>
+#include <QScopeGuard>
+
+#include <csignal>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orv;
 
@@ -42,27 +55,74 @@ class TestHandOffProcesses : public QObject {
         return process;
     }
 
+    // QProcess passes arguments on as UTF-8 text; a shell puts a name's exact bytes back.
+    std::unique_ptr<QProcess> StartWithBytes(const QString& program, const QByteArray& argument)
+    {
+        QString escaped;
+        for (const char c : argument)
+            escaped += uchar(c) >= 0x80 || c == '\\' ? QString::asprintf("\\0%03o", uchar(c)) : QString(QLatin1Char(c));
+        return Start("/bin/sh", {"-c", R"sh(exec "$0" "$(printf '%b' "$1")")sh", program, escaped});
+    }
+
     bool Running(const QString& program)
     {
-        qputenv("XDG_RUNTIME_DIR", FRoot.filePath("runtime").toUtf8());
         return QtConcurrent::run([program] { return FindMainWindow(program); }).result();
     }
 
+    // A file made by its exact bytes, which QFile would re-encode.
+    static bool MakeFile(const QByteArray& path, const QByteArray& content = {})
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+        return ::close(fd) == 0 && written;
+    }
+
+    QByteArray Native(const QByteArray& relative) const { return QFile::encodeName(FRoot.path()) + '/' + relative; }
+
 private slots:
-    void initTestCase() { QDir().mkpath(FRoot.filePath("runtime")); }
+    void initTestCase()
+    {
+        QDir().mkpath(FRoot.filePath("runtime"));
+        QFile::setPermissions(FRoot.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", FRoot.filePath("runtime").toUtf8());
+    }
+
+    // QDir cannot name what is not valid UTF-8, so the byte-named files go by their bytes.
+    void cleanupTestCase()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(FRoot.path()).constData(), ignored);
+    }
+
+    // The handed-over name of every row reaches the main window as the second start's bytes:
+    // without it a name that is not valid UTF-8 would only bring the window forward.
+    void SecondStartHandsOverAndExitCloses_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("picture") << QByteArray("photos") << QByteArray("picture.bmp");
+        QTest::newRow("name not UTF-8") << QByteArray("handed") << QByteArray("notes\xff.txt");
+    }
 
     void SecondStartHandsOverAndExitCloses()
     {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
+        QDir(FRoot.filePath("config")).removeRecursively(); // no folders of an earlier row reopen
         const QString program = Install("a");
         auto first = Start(program, {});
         QTRY_VERIFY_WITH_TIMEOUT(Running(program), 20000);
 
-        QDir().mkpath(FRoot.filePath("photos"));
-        const QString picture = FRoot.filePath("photos/picture.bmp");
+        QDir().mkpath(FRoot.filePath(QString::fromLatin1(folder)));
         QImage image(8, 6, QImage::Format_RGB32);
         image.fill(Qt::green);
-        QVERIFY(image.save(picture));
-        auto second = Start(program, {picture});
+        QBuffer picture;
+        picture.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&picture, "BMP"));
+        QVERIFY(MakeFile(Native(folder + '/' + name), picture.data()));
+        auto second = StartWithBytes(program, Native(folder + '/' + name));
         QVERIFY(second->waitForFinished(20000));
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);
@@ -76,13 +136,86 @@ private slots:
         TRegistryHives hives(FRoot.filePath("config"));
         TRegistry registry(hives, TRegRoot::CurrentUser);
         QVERIFY(registry.OpenKey(QLatin1String(TRecentFolders::KeyPath), false));
-        QCOMPARE(registry.ReadString("Item1").value_or(QString()), FRoot.filePath("photos"));
+        QCOMPARE(registry.ReadString("Item1").value_or(QString()), FRoot.filePath(QString::fromLatin1(folder)));
+    }
+
+    // This process runs as the first instance, so what arrives is seen byte for byte.
+    void HandedOverNamesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("picture not UTF-8") << QByteArray("bytes/a\xff.bmp") << QByteArray("bytes/a\xff.bmp");
+        QTest::newRow("Latin-1 picture") << QByteArray("bytes/caf\xe9.png") << QByteArray("bytes/caf\xe9.png");
+        QTest::newRow("UTF-8 picture") << QByteArray("bytes/caf\xc3\xa9.png") << QByteArray("bytes/caf\xc3\xa9.png");
+        QTest::newRow("folder not UTF-8 only brings forward") << QByteArray("bytes/d\xe9j\xe0") << QByteArray();
+        QTest::newRow("missing file only brings forward") << QByteArray("bytes/gone\xff.bmp") << QByteArray();
+    }
+
+    void HandedOverNamesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(QByteArray, command);
+        const QString program = Install("bytes-first");
+        const QByteArray programPath = EncodeFileName(program);
+        const TInstanceLock lock(InstanceLockName(programPath));
+        QVERIFY(lock.Acquired());
+        THandOffServer server(lock.LockName(), QLatin1String(MainWindowClassName), programPath);
+        QVERIFY(server.Listen());
+        QSignalSpy executes(&server, &THandOffServer::ExecuteReceived);
+
+        ::mkdir(Native("bytes").constData(), 0700);
+        ::mkdir(Native("bytes/d\xe9j\xe0").constData(), 0700);
+        for (const char* file : {"a\xff.bmp", "caf\xe9.png", "caf\xc3\xa9.png"})
+            QVERIFY(MakeFile(Native(QByteArray("bytes/") + file)));
+        auto second = StartWithBytes(program, Native(argument));
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(executes.size(), 1);
+        const QByteArrayList lines = executes[0][0].value<QByteArrayList>();
+        const QByteArrayList expected = command.isEmpty() ? QByteArrayList() : QByteArrayList({Native(command)});
+        QCOMPARE(lines, expected);
+        // And the window's handler reads the name the second start was given.
+        if (!command.isEmpty())
+            QCOMPARE(EncodeFileName(TProgramEntry::ReceivedCommandLines(lines).value(0)), Native(command));
+    }
+
+    // A first instance that is stopped (it still holds the lock, and its socket still accepts)
+    // keeps a second start waiting only for the search's own 2 s, not a second per look.
+    void StoppedInstanceHoldsUpASecondStartBriefly()
+    {
+        const QString program = Install("stopped");
+        auto first = Start(program, {});
+        QTRY_VERIFY_WITH_TIMEOUT(Running(program), 20000);
+        QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
+        const auto resume = qScopeGuard([&] { ::kill(pid_t(first->processId()), SIGCONT); });
+
+        // Not found, the second start runs as a first one, and "EXIT" ends that at once.
+        auto second = Start(program, {"EXIT"});
+        QVERIFY(second->waitForFinished(8000));
+        QCOMPARE(second->exitCode(), 0);
+
+        ::kill(pid_t(first->processId()), SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(Running(program), 20000);
+        QVERIFY(Start(program, {"EXIT"})->waitForFinished(20000));
+        QVERIFY(first->waitForFinished(20000));
+    }
+
+    // Folders that one lower-cased, slash-free name would merge still run one instance each.
+    void InstallationsInTwoFoldersRunSideBySide_data()
+    {
+        QTest::addColumn<QString>("oneFolder");
+        QTest::addColumn<QString>("otherFolder");
+        QTest::newRow("two folders") << "side-a" << "side-b";
+        QTest::newRow("letter case") << "case/Orv" << "case/orv";
+        QTest::newRow("underscore and slash") << "under/a_b" << "under/a/b";
     }
 
     void InstallationsInTwoFoldersRunSideBySide()
     {
-        const QString a = Install("side-a");
-        const QString b = Install("side-b");
+        QFETCH(QString, oneFolder);
+        QFETCH(QString, otherFolder);
+        const QString a = Install(oneFolder);
+        const QString b = Install(otherFolder);
         auto first = Start(a, {});
         QTRY_VERIFY_WITH_TIMEOUT(Running(a), 20000);
         auto other = Start(b, {});

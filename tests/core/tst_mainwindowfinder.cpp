@@ -1,4 +1,5 @@
 #include "core/mainwindowfinder.h"
+#include "core/nativefilename.h"
 #include "platform/instance/handoffserver.h"
 #include "platform/instance/instancenames.h"
 
@@ -23,24 +24,32 @@ class TestMainWindowFinder : public QObject {
 private slots:
     void initTestCase() { qputenv("XDG_RUNTIME_DIR", FRuntime.path().toUtf8()); }
 
-    void FindsOnlyThisInstallationsWindow()
+    void FindsOnlyThisInstallationsWindow_data()
     {
-        const QString mine = "/opt/Orvella/OrvView4";
-        THandOffServer server(InstanceLockName(mine), "TMainOWForm", mine);
-        QVERIFY(server.Listen());
-        QVERIFY(FindOffThread(mine));
-        QVERIFY(!FindOffThread("/usr/local/orvella/OrvView4")); // another installation
-        // Same lock name (it is lower-cased), but the path must match exactly.
-        QVERIFY(!FindOffThread("/opt/orvella/OrvView4"));
-        QVERIFY(!FindOffThread(QString()));
+        QTest::addColumn<QByteArray>("running");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<bool>("found");
+        const QByteArray mine("/opt/Orvella/OrvView4");
+        QTest::newRow("this installation") << mine << "TMainOWForm" << "/opt/Orvella/OrvView4" << true;
+        QTest::newRow("another installation") << mine << "TMainOWForm" << "/usr/local/orvella/OrvView4" << false;
+        QTest::newRow("a folder differing in case") << mine << "TMainOWForm" << "/opt/orvella/OrvView4" << false;
+        QTest::newRow("no path") << mine << "TMainOWForm" << QString() << false;
+        QTest::newRow("another kind of window") << mine << "TSomethingElse" << "/opt/Orvella/OrvView4" << false;
+        const QByteArray bytes("/opt/Orv\xe9lla/OrvView4"); // Latin-1, not valid UTF-8
+        QTest::newRow("folder named in bytes not UTF-8") << bytes << "TMainOWForm" << DecodeFileName(bytes) << true;
+        QTest::newRow("the same name made valid") << bytes << "TMainOWForm" << QString::fromUtf8(bytes) << false;
     }
 
-    void IgnoresAnotherKindOfWindow()
+    void FindsOnlyThisInstallationsWindow()
     {
-        const QString path = "/opt/Other/OrvView4";
-        THandOffServer server(InstanceLockName(path), "TSomethingElse", path);
+        QFETCH(QByteArray, running);
+        QFETCH(QString, className);
+        QFETCH(QString, searched);
+        QFETCH(bool, found);
+        THandOffServer server(InstanceLockName(running), className, running);
         QVERIFY(server.Listen());
-        QVERIFY(!FindOffThread(path));
+        QCOMPARE(FindOffThread(searched), found);
     }
 };
 

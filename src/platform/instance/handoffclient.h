@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -8,21 +9,24 @@ namespace orv {
 /// Who answered on an installation's hand-off channel.
 struct THandOffPeer {
     QString ClassName;
-    QString ProgramPath;
+    QByteArray ProgramPath; ///< the path's exact bytes
 };
 
 /// A second start's end of the hand-off channel. Every call blocks until the running program has
-/// replied, or the timeout passes.
+/// replied, or the timeout passes. Nothing is sent to a channel whose program runs as another
+/// user.
 class THandOffClient {
 public:
     explicit THandOffClient(const QString& lockName);
 
-    /// Connects and asks who is there; nullopt when nothing answers.
+    /// Connects and asks who is there; nullopt when nothing answers within timeoutMs (connecting
+    /// and the answer together).
     std::optional<THandOffPeer> Probe(int timeoutMs = 1000) const;
-    /// Sends an execute command for service and topic and waits until it has been handled.
+    /// Sends an execute command for service and topic and waits until it has been handled. The
+    /// command goes as given: a file name in it keeps its exact bytes (EncodeFileName).
     /// With startProgram set and no answer on the first try, starts that program once and
     /// tries again while it comes up.
-    bool Execute(const QString& service, const QString& topic, const QString& command,
+    bool Execute(const QString& service, const QString& topic, const QByteArray& command,
                  const QString& startProgram = {}, int replyTimeoutMs = 120000) const;
     bool SendCopyData(const QByteArray& payload, int replyTimeoutMs = 120000) const;
 

@@ -2,13 +2,10 @@
 
 #include "platform/instance/handoffmessage.h"
 #include "platform/instance/instancenames.h"
+#include "platform/instance/peercredentials.h"
 
 #include <QLocalSocket>
 #include <QPointer>
-#include <QRegularExpression>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace orv {
 
@@ -16,15 +13,6 @@ const char* const THandOffServer::Service = "OrvView4";
 const char* const THandOffServer::Topic = "OWM_Main";
 
 namespace {
-
-bool PeerIsThisUser(QLocalSocket& socket)
-{
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return false;
-    return credentials.uid == ::getuid();
-}
 
 void Reply(QLocalSocket& socket, THandOffKind kind, const QByteArray& body = {})
 {
@@ -34,18 +22,26 @@ void Reply(QLocalSocket& socket, THandOffKind kind, const QByteArray& body = {})
 
 } // namespace
 
-QStringList SplitCommandLines(const QString& text)
+QByteArrayList SplitCommandLines(const QByteArray& text)
 {
     if (text.isEmpty())
         return {};
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineBreak);
+    QByteArrayList lines{QByteArray()};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines.append(QByteArray());
+        } else {
+            lines.last().append(text[i]);
+        }
+    }
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast(); // a final line break ends the last line, it does not add one
     return lines;
 }
 
-THandOffServer::THandOffServer(const QString& lockName, const QString& className, const QString& programPath,
+THandOffServer::THandOffServer(const QString& lockName, const QString& className, const QByteArray& programPath,
                                QObject* parent)
     : QObject(parent), FLockName(lockName), FClassName(className), FProgramPath(programPath)
 {
@@ -60,8 +56,11 @@ QString THandOffServer::SocketPath() const
 
 bool THandOffServer::Listen()
 {
-    QLocalServer::removeServer(SocketPath());
-    return FServer.listen(SocketPath());
+    const QString path = SocketPath();
+    if (path.isEmpty())
+        return false;
+    QLocalServer::removeServer(path);
+    return FServer.listen(path);
 }
 
 void THandOffServer::AcceptConnections()
@@ -93,7 +92,7 @@ void THandOffServer::Serve(QLocalSocket* socket)
             break;
         switch (message->Kind) {
         case THandOffKind::Hello:
-            Reply(*socket, THandOffKind::Identity, (FClassName + QLatin1Char('\n') + FProgramPath).toUtf8());
+            Reply(*socket, THandOffKind::Identity, FClassName.toUtf8() + '\n' + FProgramPath);
             break;
         case THandOffKind::Execute: {
             const QList<QByteArray> parts = message->Body.split('\0');
@@ -101,7 +100,7 @@ void THandOffServer::Serve(QLocalSocket* socket)
                 Reply(*socket, THandOffKind::Refused, "unknown service or topic");
                 break;
             }
-            emit ExecuteReceived(SplitCommandLines(QString::fromUtf8(parts[2])));
+            emit ExecuteReceived(SplitCommandLines(parts[2]));
             if (guard)
                 Reply(*socket, THandOffKind::Done);
             break;

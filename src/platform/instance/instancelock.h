@@ -17,9 +17,12 @@ public:
     /// file could not be made (treated alike by the entry).
     bool Acquired() const { return FFd >= 0; }
     const QString& LockName() const { return FLockName; }
+    /// Why the lock file could not be made; empty when it was made (held by us or by another).
+    const QString& ErrorText() const { return FErrorText; }
 
 private:
     QString FLockName;
+    QString FErrorText;
     int FFd = -1;
 };
 
