@@ -1,5 +1,7 @@
 #include "core/filetypes.h"
 
+#include "core/nativefilename.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -7,6 +9,10 @@
 #include <QMutexLocker>
 
 #include <utility>
+
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace orv {
 
@@ -141,15 +147,28 @@ QString FolderOf(const QString& path)
     return path.left(path.lastIndexOf(Delimiter) + 1);
 }
 
+namespace {
+
+// The running program's file, by its bytes.
+QString ProgramFile()
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
+    return length > 0 && size_t(length) < sizeof target ? DecodeFileName(QByteArray(target, length)) : QString();
+}
+
+} // namespace
+
 QString MainAppPathFor(const QString& programFile)
 {
     // The canonical folder stands for the long names of every component, so a start through a
     // symlinked folder still yields the one text that the registrations and the instance lock use.
-    const QString folder = QFileInfo(FolderOf(programFile)).canonicalFilePath();
-    if (folder.isEmpty())
+    // By bytes: an installation folder whose name is not UTF-8 must keep its own lock and name.
+    char resolved[PATH_MAX];
+    if (programFile.isEmpty() || !::realpath(EncodeFileName(FolderOf(programFile)).constData(), resolved))
         return {};
-    const QString mainApp = AppendToPath(folder, MainAppFileName);
-    return QFileInfo::exists(mainApp) ? mainApp : QString();
+    const QString mainApp = AppendToPath(DecodeFileName(QByteArray(resolved)), MainAppFileName);
+    return NativeFileExists(mainApp) ? mainApp : QString();
 }
 
 QString GetMainAppPath()
@@ -158,7 +177,7 @@ QString GetMainAppPath()
     static QString cached;
     QMutexLocker locker(&mutex);
     if (cached.isEmpty())
-        cached = MainAppPathFor(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+        cached = MainAppPathFor(ProgramFile());
     return cached;
 }
 

@@ -1,11 +1,13 @@
 #include "support/testfiles.h"
 #include "core/filetypes.h"
+#include "core/nativefilename.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <QtTest>
+
 
 using namespace orv;
 
@@ -144,6 +146,7 @@ void TestFileTypes::mainAppPathFor_data()
     QTest::newRow("beside the launcher") << "real" << true;
     QTest::newRow("started through a symlinked folder") << "link" << true;
     QTest::newRow("main program missing") << "real" << false;
+    QTest::newRow("a folder named in bytes that are not UTF-8") << "bytes" << true;
 }
 
 void TestFileTypes::mainAppPathFor()
@@ -157,9 +160,17 @@ void TestFileTypes::mainAppPathFor()
     QVERIFY(QFile::link(real, dir.filePath("link")));
     if (mainAppThere)
         QVERIFY(Touch(real + "/OrvView4"));
-    const QString folder = programFolder == "link" ? dir.filePath("link") : real;
+    QString folder = programFolder == "link" ? dir.filePath("link") : real;
+    QString expected = real;
+    if (programFolder == "bytes") {
+        const QByteArray raw = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath()) + "/Inst\xe9";
+        QVERIFY(::rename(QFile::encodeName(real).constData(), raw.constData()) == 0);
+        folder = expected = DecodeFileName(raw);
+    }
 
-    QCOMPARE(MainAppPathFor(folder + "/orvstart"), mainAppThere ? real + "/OrvView4" : QString());
+    QCOMPARE(MainAppPathFor(folder + "/orvstart"), mainAppThere ? expected + "/OrvView4" : QString());
+    if (programFolder == "bytes")
+        QVERIFY(RemoveTreeByBytes(EncodeFileName(folder)));
 }
 
 void TestFileTypes::mainAppPathIsKeptOnlyOnceFound()

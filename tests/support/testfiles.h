@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -15,13 +16,12 @@ inline bool Touch(const QString& path)
     return file.open(QIODevice::WriteOnly);
 }
 
-/// Removes a folder tree by its bytes, names that are not UTF-8 included (QDir skips those, and
-/// QTemporaryDir then leaves the tree behind).
-inline void RemoveTreeByBytes(const QByteArray& path)
+/// Removes a folder with all it holds, by the bytes of the names: Qt's own removal leaves names
+/// that are not valid UTF-8 behind.
+inline bool RemoveTreeByBytes(const QByteArray& path)
 {
-    ::nftw(
-        path.constData(), [](const char* entry, const struct stat*, int, struct FTW*) { return std::remove(entry); }, 16,
-        FTW_DEPTH | FTW_PHYS);
+    return ::nftw(path.constData(), [](const char* entry, const struct stat*, int, FTW*) { return std::remove(entry); },
+                  16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 } // namespace orv

@@ -1,25 +1,18 @@
 #pragma once
 
+#include "support/testfiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
-#include <ftw.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace orv {
-
-/// Removes a folder with all it holds, by the bytes of the names: Qt's own removal leaves names
-/// that are not valid UTF-8 behind.
-inline bool RemoveTreeByBytes(const QByteArray& path)
-{
-    return ::nftw(path.constData(), [](const char* entry, const struct stat*, int, FTW*) { return std::remove(entry); },
-                  16, FTW_DEPTH | FTW_PHYS) == 0;
-}
 
 /// A trash of the test's own: $XDG_DATA_HOME points into a temporary folder while it lives, so
 /// deleting through the program never reaches the user's trash.
