@@ -12,6 +12,7 @@
 #include "viewer/notificationdlg.h"
 #include "viewer/programentry.h"
 #include "viewer/startupwork.h"
+#include "widgets/toolicons.h"
 
 #include <QApplication>
 
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvella 4"));
     QApplication::setOrganizationName(QStringLiteral("Kestrine"));
+    SetUpToolIcons(); // before any icon is looked up: Qt reads the themes once
 
     // The services every window is handed; nothing reaches for a global.
     const QString configFolder = ConfigFolder();

@@ -26,11 +26,12 @@ void SetUpToolIcons()
                 paths << path;
         if (paths != QIcon::themeSearchPaths())
             QIcon::setThemeSearchPaths(paths);
-        // A desktop that names only "hicolor", which holds no action icons, looks in the fallback
-        // last; with no theme named at all, Qt looks nowhere, so the fallback becomes the theme.
+        // "hicolor" holds no action icons, and Qt reads a theme's fallback only once, at the first
+        // icon looked up; so a desktop that names no theme or only "hicolor" gets the fallback as
+        // its theme outright.
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QLatin1String(FallbackTheme));
-        if (QIcon::themeName().isEmpty())
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
             QIcon::setThemeName(QLatin1String(FallbackTheme));
     });
 }
