@@ -2,6 +2,7 @@
 #include "platform/instance/handoffserver.h"
 #include "platform/instance/instancenames.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
@@ -12,12 +13,16 @@ class TestMainWindowFinder : public QObject {
 
     QTemporaryDir FRuntime;
 
-    bool FindOffThread(const QString& path)
+    // The search waits for the server's reply, so it runs off the thread whose events serve it;
+    // nullopt when it does not end in time.
+    std::optional<bool> FindOffThread(const QString& path)
     {
-        QFuture<bool> found = QtConcurrent::run([path] { return FindMainWindow(path); });
-        while (!found.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return found.result();
+        QFutureWatcher<bool> watcher;
+        QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+        watcher.setFuture(QtConcurrent::run([path] { return FindMainWindow(path); }));
+        if (!finished.wait(30000))
+            return std::nullopt;
+        return watcher.result();
     }
 
 private slots:
@@ -28,11 +33,11 @@ private slots:
         const QString mine = "/opt/Orvella/OrvView4";
         THandOffServer server(InstanceLockName(mine), "TMainOWForm", mine);
         QVERIFY(server.Listen());
-        QVERIFY(FindOffThread(mine));
-        QVERIFY(!FindOffThread("/usr/local/orvella/OrvView4")); // another installation
+        QCOMPARE(FindOffThread(mine), true);
+        QCOMPARE(FindOffThread("/usr/local/orvella/OrvView4"), false); // another installation
         // Same lock name (it is lower-cased), but the path must match exactly.
-        QVERIFY(!FindOffThread("/opt/orvella/OrvView4"));
-        QVERIFY(!FindOffThread(QString()));
+        QCOMPARE(FindOffThread("/opt/orvella/OrvView4"), false);
+        QCOMPARE(FindOffThread(QString()), false);
     }
 
     void IgnoresAnotherKindOfWindow()
@@ -40,7 +45,7 @@ private slots:
         const QString path = "/opt/Other/OrvView4";
         THandOffServer server(InstanceLockName(path), "TSomethingElse", path);
         QVERIFY(server.Listen());
-        QVERIFY(!FindOffThread(path));
+        QCOMPARE(FindOffThread(path), false);
     }
 };
 
