@@ -89,6 +89,12 @@ private slots:
         QTest::newRow("bad hex") << QByteArray(good).replace("dword:00000002", "hex:0g,12");
         QTest::newRow("text after the string") << QByteArray(good).replace("\"1\"", "\"1\" junk");
         QTest::newRow("not UTF-8") << QByteArray(good).replace("\"1\"", "\"\xff\xfe\xfd\"");
+        QByteArray utf16("\xff\xfe");
+        for (const char c : good)
+            utf16.append(c).append('\0');
+        QVERIFY(THiveFormat::Parse(utf16, TRegRoot::CurrentUser));
+        QTest::newRow("UTF-16 with a lone surrogate")
+            << utf16.replace(QByteArray("K\0]\0", 4), QByteArray("K\0\x01\xd8]\0", 6));
         QTest::newRow("garbage after end") << good + "[HKEY_CURRENT_USER\\X]\n";
         QTest::newRow("unclosed key") << QByteArray(good).replace("\\K]", "\\K");
     }

@@ -175,7 +175,8 @@ std::optional<QString> DecodeText(const QByteArray& bytes)
     if (bytes.startsWith("\xff\xfe")) {
         auto decoder = QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
         QString text = decoder(bytes.mid(2));
-        if (decoder.hasError())
+        // The decoder lets a lone surrogate through, which no UTF-8 write could give back.
+        if (decoder.hasError() || !text.isValidUtf16())
             return std::nullopt;
         return text;
     }
