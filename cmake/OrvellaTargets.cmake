@@ -29,6 +29,8 @@ function(orv_add_tests)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   # One precompiled header per test folder, built with the same flags as the tests that reuse it.
   set(pch_target ${folder}_testpch)
+  # <folder>_tests builds every test of the folder, for a run of a few folders only.
+  add_custom_target(${folder}_tests)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/testpch.cpp "// holds the precompiled header only\nnamespace {}\n")
   add_library(${pch_target} STATIC ${CMAKE_CURRENT_BINARY_DIR}/testpch.cpp)
   set_target_properties(${pch_target} PROPERTIES AUTOMOC OFF)
@@ -42,9 +44,10 @@ function(orv_add_tests)
     target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
     target_link_libraries(${target} PRIVATE orvtestsupport ${ARG_LIBS} Qt6::Test Qt6::Concurrent)
     target_precompile_headers(${target} REUSE_FROM ${pch_target})
+    add_dependencies(${folder}_tests ${target})
     add_test(NAME ${folder}/${test_name} COMMAND ${target})
     set_tests_properties(${folder}/${test_name} PROPERTIES
       TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELLA_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config/${target};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${target}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELLA_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config/${target};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${target};${ORV_TEST_ENVIRONMENT}")
   endforeach()
 endfunction()

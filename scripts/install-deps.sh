@@ -19,8 +19,8 @@ core_packages=(
   libcurl4-openssl-dev libgumbo-dev nginx-light
   # passwords at rest, scanners
   libsodium-dev libsane-dev libsane1
-  # desktop hand-offs, fonts for off-screen rendering, a real X server for window tests
-  xdg-utils fonts-dejavu-core xvfb xauth
+  # desktop hand-offs, tool-button icons, fonts for off-screen rendering, a real X server for window tests
+  xdg-utils adwaita-icon-theme fonts-dejavu-core xvfb xauth
   # benchmarks
   libbenchmark-dev
 )
@@ -52,6 +52,39 @@ fi
 
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo "${as_root[@]}"); fi
+
+# nginx is only the tests' own web server, started by them on a port of their own. Debian starts
+# and enables the system service on port 80 when it is installed: keep it from starting while we
+# install (unless a policy is in place already), and disable it afterwards if we installed it.
+installed_nginx=false
+if ! dpkg-query -W -f='${Status}' nginx-common 2>/dev/null | grep -q 'install ok installed'; then
+  installed_nginx=true
+fi
+policy=/usr/sbin/policy-rc.d
+own_policy=false
+remove_policy() { if $own_policy; then "${as_root[@]}" rm -f "$policy"; fi; }
+trap remove_policy EXIT
+if $installed_nginx && [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\n# written by Orvella install-deps.sh while it installs\ncase "$1" in nginx) exit 101 ;; esac\nexit 0\n' |
+    "${as_root[@]}" tee "$policy" >/dev/null
+  "${as_root[@]}" chmod 755 "$policy"
+  own_policy=true
+fi
+
 echo "install-deps: installing ${missing[*]}"
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if $installed_nginx; then
+  echo "install-deps: disabling the system nginx service (the tests start their own)"
+  if command -v systemctl >/dev/null; then
+    "${as_root[@]}" systemctl disable nginx.service >/dev/null 2>&1 || true
+  fi
+  "${as_root[@]}" update-rc.d nginx disable >/dev/null 2>&1 || true
+  # Started anyway when a policy of someone else's let it.
+  if [ -d /run/systemd/system ]; then
+    "${as_root[@]}" systemctl stop nginx.service >/dev/null 2>&1 || true
+  elif [ -x /etc/init.d/nginx ]; then
+    "${as_root[@]}" /etc/init.d/nginx stop >/dev/null 2>&1 || true
+  fi
+fi

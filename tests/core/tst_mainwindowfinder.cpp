@@ -3,6 +3,7 @@
 #include "platform/instance/handoffserver.h"
 #include "platform/instance/instancenames.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
@@ -13,12 +14,16 @@ class TestMainWindowFinder : public QObject {
 
     QTemporaryDir FRuntime;
 
-    bool FindOffThread(const QString& path)
+    // The search waits for the server's reply, so it runs off the thread whose events serve it;
+    // nullopt when it does not end in time.
+    std::optional<bool> FindOffThread(const QString& path)
     {
-        QFuture<bool> found = QtConcurrent::run([path] { return FindMainWindow(path); });
-        while (!found.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return found.result();
+        QFutureWatcher<bool> watcher;
+        QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+        watcher.setFuture(QtConcurrent::run([path] { return FindMainWindow(path); }));
+        if (!finished.wait(30000))
+            return std::nullopt;
+        return watcher.result();
     }
 
 private slots:

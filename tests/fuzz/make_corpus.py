@@ -168,9 +168,203 @@ def metafile_files():
     }
 
 
+# --- progressive JPEG, first (DC) scan ---------------------------------------------------------
+# A file of a frame, its tables and one DC scan of every component, coded with the standard
+# luminance DC table; the AC scans are left out (they read as zero).
+DC_BITS = [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]
+DC_VALUES = list(range(12))
+
+
+def huffman_codes(bits, values):
+    codes, code, k = {}, 0, 0
+    for length, count in enumerate(bits, 1):
+        for _ in range(count):
+            codes[values[k]] = (code, length)
+            code += 1
+            k += 1
+        code <<= 1
+    return codes
+
+
+class BitWriter:
+    def __init__(self):
+        self.out, self.acc, self.count = bytearray(), 0, 0
+
+    def put(self, value, length):
+        for i in reversed(range(length)):
+            self.acc = (self.acc << 1) | ((value >> i) & 1)
+            self.count += 1
+            if self.count == 8:
+                self.byte(self.acc)
+                self.acc, self.count = 0, 0
+
+    def byte(self, b):
+        self.out.append(b)
+        if b == 0xFF:
+            self.out.append(0)  # stuffed
+
+    def flush(self):
+        if self.count:
+            self.put((1 << (8 - self.count)) - 1, 8 - self.count)
+        return bytes(self.out)
+
+
+def dc_encode(writer, codes, diff):
+    size = abs(diff).bit_length()
+    writer.put(*codes[size])
+    if size:
+        writer.put(diff if diff >= 0 else diff + (1 << size) - 1, size)
+
+
+def segment(marker, body):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+
+def progressive_jpeg(width, height, sampling, ids=None, al=0, restart=0, dc=lambda c, x, y: (x * 37 + y * 11 + c * 50) % 200 - 100):
+    """sampling: (h, v) per component; one DC scan of all of them, MCU by MCU."""
+    ids = ids or list(range(1, len(sampling) + 1))
+    codes = huffman_codes(DC_BITS, DC_VALUES)
+    out = b"\xff\xd8" + segment(0xE0, b"JFIF\0\x01\x01\0\0\x01\0\x01\0\0")
+    out += segment(0xDB, b"\x00" + bytes(range(1, 65)))
+    frame = struct.pack(">BHHB", 8, height, width, len(sampling))
+    for i, (h, v) in enumerate(sampling):
+        frame += bytes([ids[i], h << 4 | v, 0])
+    out += segment(0xC2, frame)
+    out += segment(0xC4, b"\x00" + bytes(DC_BITS) + bytes(DC_VALUES))
+    if restart:
+        out += segment(0xDD, struct.pack(">H", restart))
+    scan = bytes([len(sampling)])
+    for i in range(len(sampling)):
+        scan += bytes([ids[i], 0x00])
+    out += segment(0xDA, scan + bytes([0, 0, al]))
+    maxh = max(h for h, _ in sampling) if len(sampling) > 1 else 1
+    maxv = max(v for _, v in sampling) if len(sampling) > 1 else 1
+    mcus_x = -(-width // (8 * maxh))
+    mcus_y = -(-height // (8 * maxv))
+    writer, data, previous, marker = BitWriter(), b"", [0] * len(sampling), 0
+    for n in range(mcus_x * mcus_y):
+        if restart and n and n % restart == 0:
+            data += writer.flush() + bytes([0xFF, 0xD0 + marker % 8])
+            writer, previous, marker = BitWriter(), [0] * len(sampling), marker + 1
+        mx, my = n % mcus_x, n // mcus_x
+        for c, (h, v) in enumerate(sampling):
+            h, v = (h, v) if len(sampling) > 1 else (1, 1)
+            for by in range(v):
+                for bx in range(h):
+                    value = dc(c, mx * h + bx, my * v + by) >> al
+                    dc_encode(writer, codes, value - previous[c])
+                    previous[c] = value
+    return out + data + writer.flush() + b"\xff\xd9"
+
+
+def with_size(jpeg, width, height):
+    at = jpeg.index(b"\xff\xc2") + 5
+    return jpeg[:at] + struct.pack(">HH", height, width) + jpeg[at + 4:]
+
+
+def jpegdcscan_files():
+    grey = progressive_jpeg(16, 16, [(1, 1)])
+    colour = progressive_jpeg(24, 16, [(2, 2), (1, 1), (1, 1)])
+    scan_start = colour.index(b"\xff\xda")
+    return {
+        "grey.jpg": grey,
+        "ycc420.jpg": colour,
+        "ycc444-odd-size.jpg": progressive_jpeg(13, 9, [(1, 1), (1, 1), (1, 1)]),
+        "ycc422.jpg": progressive_jpeg(32, 8, [(2, 1), (1, 1), (1, 1)]),
+        "rgb.jpg": progressive_jpeg(16, 8, [(1, 1), (1, 1), (1, 1)], ids=[ord("R"), ord("G"), ord("B")]),
+        "point-transform.jpg": progressive_jpeg(16, 16, [(1, 1)], al=2),
+        "restarts.jpg": progressive_jpeg(40, 24, [(2, 2), (1, 1), (1, 1)], restart=2),
+        "truncated-in-scan.jpg": colour[: scan_start + 20],
+        "garbage-scan.jpg": colour[: scan_start + 14] + bytes([0xFF, 0xFE, 0x00, 0xFF, 0xD3] * 4) + b"\xff\xd9",
+        "absurd-size.jpg": with_size(grey, 60000, 60000),
+    }
+
+
+# --- HTML pages of a crawl ---------------------------------------------------------------------
+def htmldocument_files():
+    links = (b'<html><body background="bg.jpg"><a href="page2.html"><img src="a.jpg"></a>'
+             b'<table><tr><td background="cell.png"><th background="head.gif"></table>'
+             b'<map><area href="big.jpg" shape="rect"></map><input type="image" src="button.gif">'
+             b'<a onclick="window.open(\'pop.jpg\')">x</a></body></html>')
+    return {
+        "links.html": links,
+        "frames.html": b'<frameset><frame src="left.html"><frame src="right.html"></frameset>'
+                       b'<iframe src="inner.html"></iframe>',
+        "unclosed.html": b'<a href="x.html"><img src="1.jpg"><a href=y.html><b><i><img src=\'2.jpg\'',
+        "deep.html": b"<div>" * 3000 + b'<img src="deep.jpg">',
+        "many-tags.html": b"<p>" * 20000,
+        "not-utf8.html": b'<img src="caf\xe9.jpg"><a href="\xff\xfe\x00bad">',
+        "entities.html": b'<a href="a&amp;b&#x3c;&#0;&#xFFFFFF;.html">&</a><img src="&lt;&gt;&unknown;">',
+        "empty.html": b"",
+    }
+
+
+# --- site settings files -------------------------------------------------------------------------
+def sitefile_files():
+    site = (b"[MAIN_SECTION]\nSITE_LIST=Pictures,Other site\n\n[SITE_Pictures]\n"
+            b"START_URL=http://www.example.com/pictures/index.html\nUSE_WEB_LOGIN=False\n"
+            b"USE_BASIC_AUTH=True\nUSER_NAME=me\nREMEMBER_PASSWORD=True\nPASSWORD=c2VjcmV0\n"
+            b"CHECK_ENTIRE_WEB_SITE=0\nMAX_HOP_COUNT=3\nSAME_WEB_SITE=1\nMIN_IMG_SIZE=10\n"
+            b"FILE_TYPE_FILTER=2\nPAGE_MASK=*.html\nIMAGE_MASK=*.jpg\nDOWNLOAD_DELAY=5\n"
+            b"DELETE_BAD_IMAGE_TYPES=True\n\n[SITE_Other site]\nSTART_URL=http://www.example.com/\n")
+    return {
+        "site.ini": site,
+        "crlf-bom.ini": b"\xef\xbb\xbf" + site.replace(b"\n", b"\r\n"),
+        "latin1.ini": b"[MAIN_SECTION]\nSITE_LIST=Caf\xe9\n[SITE_Caf\xe9]\nSTART_URL='http://example.com/'\n",
+        "bad-values.ini": b"[MAIN_SECTION]\nSITE_LIST=A,,a,A\n[site_a]\nUSE_WEB_LOGIN=perhaps\nMAX_HOP_COUNT=99999999999\n"
+                          b"PASSWORD=orv1:!!notbase64\nDOWNLOAD_DELAY=-4\n",
+        "broken-lines.ini": b"[MAIN_SECTION\n=novalue\nSITE_LIST\n]\n[]\nSITE_LIST=\"x\"\n;comment\n[SITE_x]\nSTART_URL=\"\n",
+    }
+
+
+# --- registry hive files ------------------------------------------------------------------------
+HIVE_HEAD = b"Windows Registry Editor Version 5.00\n\n"
+HIVE_END = b"\n; end of Orvella hive\n"
+
+
+def hiveformat_files():
+    body = (b'[HKEY_CURRENT_USER\\Software\\Kestrine\\Orvella 4]\n"Interval"="5000"\n'
+            b'"Quote \\"and\\" \\\\slash"="C:\\\\Pics \\"x\\""\n@="default"\n"Num"=dword:8000000f\n'
+            b'"Bytes"=hex:00,ff,10\n"Path"=hex(2):25,00,41,00,25,00,00,00\n"None"=hex:\n\n'
+            b"[HKEY_CURRENT_USER\\Software\\Empty Key\\Child]\n")
+    complete = HIVE_HEAD + body + HIVE_END
+    windows = complete.replace(b"\n", b"\r\n").decode("utf-8")
+    return {
+        "complete.reg": complete,
+        "utf16.reg": b"\xff\xfe" + windows.encode("utf-16-le"),
+        "bom.reg": b"\xef\xbb\xbf" + complete,
+        "wrapped-hex.reg": HIVE_HEAD + b'[HKEY_CURRENT_USER\\A]\n"Big"=hex:00,01,02,03,\\\n  04,05\n"N"=hex(4):0a,00,00,00\n' + HIVE_END,
+        "deletions.reg": HIVE_HEAD + b'[HKEY_CURRENT_USER\\A]\n"Gone"=-\n[-HKEY_CURRENT_USER\\A\\B]\n' + HIVE_END,
+        "truncated.reg": complete[: len(complete) // 2],
+        "other-root.reg": HIVE_HEAD + b"[HKEY_LOCAL_MACHINE\\Software]\n" + HIVE_END,
+        "bad-values.reg": HIVE_HEAD + b'[HKEY_CURRENT_USER\\A]\n"D"=dword:1234567890\n"H"=hex:zz,1\n"S"="open\n' + HIVE_END,
+    }
+
+
+# --- hand-off channel frames ---------------------------------------------------------------------
+def frame(kind, body=b""):
+    return struct.pack(">I", len(body) + 1) + kind + body
+
+
+def handoffmessage_files():
+    execute = frame(b"E", b"OrvView4\0System\0/home/me/a.jpg\r\n/home/me/b c.png\n\rthird")
+    return {
+        "hello.bin": frame(b"H"),
+        "execute.bin": execute,
+        "several.bin": frame(b"H") + execute + frame(b"C", bytes(range(256))) + frame(b"D") + frame(b"Z", b"?"),
+        "incomplete.bin": execute[:-3],
+        "zero-length.bin": struct.pack(">I", 0) + b"H",
+        "too-long.bin": struct.pack(">I", (1 << 20) + 2) + b"C",
+        "largest.bin": struct.pack(">I", (1 << 20) + 1) + b"C",
+        "execute-parts.bin": frame(b"E", b"OrvView4\0System") + frame(b"E", b"\0\0\0") + frame(b"E", b"\xff\xfe\0\xc3\0\x80"),
+    }
+
+
 def main():
     for codec, files in {"pcx": pcx_files(), "tga": tga_files(), "bmp": bmp_files(),
-                         "metafile": metafile_files()}.items():
+                         "metafile": metafile_files(), "jpegdcscan": jpegdcscan_files(),
+                         "htmldocument": htmldocument_files(), "sitefile": sitefile_files(),
+                         "hiveformat": hiveformat_files(), "handoffmessage": handoffmessage_files()}.items():
         folder = ROOT / codec
         folder.mkdir(parents=True, exist_ok=True)
         for name, data in files.items():

@@ -85,8 +85,7 @@ private slots:
 
     void JpegGetsTheShownPageOnly()
     {
-        if (!TCodecRegistry::Standard().ForWriting(".jpg"))
-            QSKIP("No JPEG writer is registered in this build.");
+        QVERIFY(TCodecRegistry::Standard().ForWriting(".jpg"));
         const TFrameList pages = ThreePages();
         const QString path = FFolder.filePath("shown-page.jpg");
         QVERIFY(Save(path, &pages, false));
@@ -215,8 +214,7 @@ private slots:
         QFETCH(int, writtenQuality);
         TPicture loadedFromJpeg = ThreePages().first();
         loadedFromJpeg.Params.JpegQuality = 30;
-        if (!TCodecRegistry::Standard().ForWriting(".jpg"))
-            QSKIP("No JPEG writer is registered in this build.");
+        QVERIFY(TCodecRegistry::Standard().ForWriting(".jpg"));
         const QString viaSave = FFolder.filePath("via-save-as.jpg");
         QVERIFY(SaveImageAs(viaSave, loadedFromJpeg, nullptr, true, DefaultJpegQuality, jpegQualitySet, {}));
         const auto savedAt = [&](int quality) {

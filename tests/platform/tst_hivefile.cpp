@@ -4,7 +4,6 @@
 
 #include <QtTest>
 #include <QProcess>
-#include <QRandomGenerator>
 
 #include <csignal>
 
@@ -78,12 +77,27 @@ private slots:
                 data.SetValue("Software\\Seed", QStringLiteral("seed%1").arg(i), TRegValue::String(QString(40, 'x')));
             return true;
         }));
-        for (int round = 0; round < 6; ++round) {
+        // A write under way has its temporary file beside the hive.
+        const QString temporaryPattern = QFileInfo(hive.FilePath()).fileName() + ".??????";
+        const auto temporaries = [&] { return QDir(folder.path()).entryList({temporaryPattern}, QDir::Files); };
+        int killedMidWrite = 0;
+        for (int round = 0; round < 40 && killedMidWrite < 3; ++round) {
+            const QStringList before = temporaries();
+            QString writing;
+            const auto writeStarted = [&] {
+                for (const QString& name : temporaries())
+                    if (!before.contains(name))
+                        writing = name;
+                return !writing.isEmpty();
+            };
             QProcess* writer = StartChild(folder.path(), "k", 0);
             QVERIFY(writer->waitForStarted());
-            QTest::qWait(40 + QRandomGenerator::global()->bounded(160));
+            QTRY_VERIFY_WITH_TIMEOUT(writeStarted(), 60000);
             ::kill(pid_t(writer->processId()), SIGKILL);
             QVERIFY(writer->waitForFinished());
+            // The temporary left behind shows that the kill came mid-write.
+            if (temporaries().contains(writing))
+                ++killedMidWrite;
 
             QFile file(hive.FilePath());
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -91,6 +105,7 @@ private slots:
             QVERIFY2(data, "the hive was left half written");
             QCOMPARE(data->FindKey("Software\\Seed")->Values.size(), 4000);
         }
+        QCOMPARE(killedMidWrite, 3);
         QVERIFY(QDir(folder.path()).entryList({"*.damaged-*"}).isEmpty());
         // The next writer clears what the killed ones left behind.
         QVERIFY(hive.Modify([](THiveData&) { return true; }));

@@ -14,6 +14,7 @@ private slots:
         data.SetValue("Software\\Kestrine\\Orvella 4", "SlideShowInterval", TRegValue::String("5000"));
         data.SetValue("Software\\Kestrine\\Orvella 4", "Quote \"and\" \\slash", TRegValue::String("C:\\Pics \"x\""));
         data.SetValue("Software\\Kestrine\\Orvella 4", "Lines", TRegValue::String("one\ntwo\r\nthree\ttab"));
+        data.SetValue("Software\\Kestrine\\Orvella 4", "EndsInZero", TRegValue::String(QString("a") + QChar(0)));
         data.SetValue("Software\\Kestrine\\Orvella 4", "Unicode", TRegValue::String(QString::fromUtf8("Grüße 写真 🌄")));
         data.SetValue("Software\\Kestrine\\Orvella 4", "", TRegValue::String("default value"));
         // A folder name whose bytes are not UTF-8 ("d\xe9j\xe0" escaped as lone surrogates).
@@ -93,6 +94,12 @@ private slots:
         QTest::newRow("bad hex") << QByteArray(good).replace("dword:00000002", "hex:0g,12");
         QTest::newRow("text after the string") << QByteArray(good).replace("\"1\"", "\"1\" junk");
         QTest::newRow("not UTF-8") << QByteArray(good).replace("\"1\"", "\"\xff\xfe\xfd\"");
+        QByteArray utf16("\xff\xfe");
+        for (const char c : good)
+            utf16.append(c).append('\0');
+        QVERIFY(THiveFormat::Parse(utf16, TRegRoot::CurrentUser));
+        QTest::newRow("UTF-16 with a lone surrogate")
+            << utf16.replace(QByteArray("K\0]\0", 4), QByteArray("K\0\x01\xd8]\0", 6));
         QTest::newRow("garbage after end") << good + "[HKEY_CURRENT_USER\\X]\n";
         QTest::newRow("unclosed key") << QByteArray(good).replace("\\K]", "\\K");
     }

@@ -87,8 +87,9 @@ void TestHtmlDocument::randomBytesParse()
         QByteArray bytes(4096, '\0');
         for (char& c : bytes)
             c = "<>/=\"' aimgsrcdivhref\n\x80\xff"[random.bounded(25)];
-        const THtmlDocument document(bytes);
-        Visits(document);
+        // Whatever follows, the element before it is found as it stands.
+        const THtmlDocument document("<img src=first.jpg>" + bytes);
+        QCOMPARE(Visits(document).mid(0, 2), QStringList({"1:@", "0:first.jpg@"}));
     }
 }
 

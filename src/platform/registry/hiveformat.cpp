@@ -126,7 +126,8 @@ QString TextFromUtf16(const QByteArray& bytes)
     QString text;
     for (int i = 0; i + 1 < bytes.size(); i += 2)
         text += QChar(ushort(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8)));
-    while (text.endsWith(QChar(0)))
+    // Only the terminator goes: a value may end in zero characters of its own.
+    if (text.endsWith(QChar(0)))
         text.chop(1);
     return text;
 }
@@ -185,7 +186,8 @@ std::optional<QString> DecodeText(const QByteArray& bytes)
     if (bytes.startsWith("\xff\xfe")) {
         auto decoder = QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
         QString text = decoder(bytes.mid(2));
-        if (decoder.hasError())
+        // The decoder lets a lone surrogate through, which no UTF-8 write could give back.
+        if (decoder.hasError() || !text.isValidUtf16())
             return std::nullopt;
         return text;
     }
