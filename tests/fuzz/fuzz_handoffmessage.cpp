@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (message->Kind == orv::THandOffKind::Execute) {
             const QList<QByteArray> parts = message->Body.split('\0');
             if (parts.size() == 3)
-                orv::SplitCommandLines(QString::fromUtf8(parts[2]));
+                for (const QByteArray& line : orv::SplitCommandLines(parts[2]))
+                    ORV_FUZZ_CHECK(!line.contains('\n') && !line.contains('\r'));
         }
     }
     return 0;
