@@ -63,31 +63,70 @@ bool AddsDepth(const QByteArray& tag)
     static const QByteArrayList flat = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
                                         "meta", "param", "source", "track", "wbr", "p", "li", "td", "th",
                                         "tr", "option", "optgroup", "dt", "dd", "thead", "tbody", "tfoot",
-                                        "colgroup", "rp", "rt", "!", "?"};
+                                        "colgroup", "rp", "rt"};
     return !flat.contains(tag);
 }
 
+// Elements whose content is text to the tokenizer: a "<" inside them opens nothing.
+bool IsRawText(const QByteArray& tag)
+{
+    static const QByteArrayList raw = {"script", "style", "textarea", "title", "xmp", "iframe",
+                                       "noembed", "noframes", "noscript"};
+    return raw.contains(tag);
+}
+
+// Where the end tag "</tag" starts at or after from, letter case ignored; -1 when none.
+qsizetype EndTagAt(const QByteArray& input, const QByteArray& tag, qsizetype from)
+{
+    for (qsizetype at = input.indexOf("</", from); at >= 0; at = input.indexOf("</", at + 2)) {
+        const qsizetype nameEnd = at + 2 + tag.size();
+        if (nameEnd <= input.size() && qstrnicmp(input.constData() + at + 2, tag.constData(), tag.size()) == 0
+            && (nameEnd == input.size() || !std::isalnum(uchar(input[nameEnd]))))
+            return at;
+    }
+    return -1;
+}
+
 // The parser's scope checks walk the whole stack of open elements, so a page of deeply nested
-// elements costs time by the square of its depth: the input is cut where it gets too deep, too
-// large or too full of tags.
+// elements costs time by the square of its depth, and every tag costs a node: the input is cut
+// where it gets too deep, too large or too full of tags. Tags are told as the tokenizer tells
+// them: comments, declarations and the text of scripts and styles open nothing, so real pages
+// never come near the bounds. One pass, linear in the input.
 QByteArray BoundedInput(const QByteArray& html)
 {
     QByteArray input = html.left(THtmlDocument::MaxBytes);
     qsizetype tags = 0;
     qsizetype depth = 0;
-    for (qsizetype i = 0; i + 1 < input.size(); ++i) {
-        if (input[i] != '<')
+    qsizetype i = 0;
+    while ((i = input.indexOf('<', i)) >= 0 && i + 1 < input.size()) {
+        const char next = input[i + 1];
+        if (i + 4 <= input.size() && qstrncmp(input.constData() + i, "<!--", 4) == 0) {
+            const qsizetype close = input.indexOf("-->", i + 4);
+            if (close < 0)
+                break;
+            i = close + 3;
             continue;
-        if (input[i + 1] == '/') {
-            depth = qMax<qsizetype>(0, depth - 1);
+        }
+        if (next == '!' || next == '?') {
+            const qsizetype close = input.indexOf('>', i + 2);
+            if (close < 0)
+                break;
+            i = close + 1;
+            continue;
+        }
+        if (next == '/') {
+            if (i + 2 < input.size() && std::isalpha(uchar(input[i + 2])))
+                depth = qMax<qsizetype>(0, depth - 1);
+            i += 2;
+            continue;
+        }
+        if (!std::isalpha(uchar(next))) {
+            ++i;
             continue;
         }
         qsizetype end = i + 1;
-        while (end < input.size() && end - i <= 10 && (std::isalnum(uchar(input[end])) || input[end] == '!'
-                                                       || input[end] == '?'))
+        while (end < input.size() && end - i <= 16 && std::isalnum(uchar(input[end])))
             ++end;
-        if (end == i + 1)
-            continue;
         const QByteArray tag = input.mid(i + 1, end - i - 1).toLower();
         // Only a short look ahead, so input without any ">" still scans in linear time.
         qsizetype close = end;
@@ -95,11 +134,20 @@ QByteArray BoundedInput(const QByteArray& html)
             ++close;
         const bool selfClosing = close < input.size() && input[close] == '>' && input[close - 1] == '/';
         if (++tags > THtmlDocument::MaxTags
-            || (AddsDepth(tag.startsWith('!') || tag.startsWith('?') ? tag.left(1) : tag) && !selfClosing
-                && ++depth > THtmlDocument::MaxDepth)) {
+            || (AddsDepth(tag) && !IsRawText(tag) && !selfClosing && ++depth > THtmlDocument::MaxDepth)) {
             input.truncate(i);
             break;
         }
+        if (tag == "plaintext")
+            break;
+        if (IsRawText(tag) && !selfClosing) {
+            const qsizetype text = EndTagAt(input, tag, end);
+            if (text < 0)
+                break;
+            i = text + 2;
+            continue;
+        }
+        i = end;
     }
     return input;
 }

@@ -22,7 +22,8 @@ struct THtmlElementInfo {
 
 /// A parsed HTML page (HTML5 rules, so any bytes give a tree). Only the first MaxBytes, no more
 /// than MaxTags tags and no deeper than about MaxDepth open elements are parsed, so a hostile page
-/// costs bounded memory and time; the tree is freed without recursion.
+/// costs bounded memory and time; tags are counted as the tokenizer finds them, so a "<" in a
+/// script, a style or a comment counts for nothing. The tree is freed without recursion.
 class THtmlDocument {
 public:
     static constexpr qsizetype MaxBytes = 4 * 1024 * 1024;

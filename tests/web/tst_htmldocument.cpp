@@ -34,6 +34,8 @@ private slots:
     void tagFloodIsCut();
     void noClosingBracketScansOnce();
     void randomBytesParse();
+    void textThatOpensNothingIsNotCounted_data();
+    void textThatOpensNothingIsNotCounted();
     void quotedPart_data();
     void quotedPart();
 };
@@ -91,6 +93,24 @@ void TestHtmlDocument::randomBytesParse()
         const THtmlDocument document("<img src=first.jpg>" + bytes);
         QCOMPARE(Visits(document).mid(0, 2), QStringList({"1:@", "0:first.jpg@"}));
     }
+}
+
+void TestHtmlDocument::textThatOpensNothingIsNotCounted_data()
+{
+    QTest::addColumn<QByteArray>("filler");
+    QTest::newRow("script") << "<script>" + QByteArray("if (a<b) c<d;").repeated(THtmlDocument::MaxDepth * 2)
+            + "</SCRIPT>";
+    QTest::newRow("style") << "<style>" + QByteArray("p<em {}").repeated(THtmlDocument::MaxDepth * 2) + "</style>";
+    QTest::newRow("comment") << "<!--" + QByteArray("<div>").repeated(THtmlDocument::MaxDepth * 2) + "-->";
+    QTest::newRow("textarea") << "<textarea>" + QByteArray("<b>").repeated(THtmlDocument::MaxDepth * 2)
+            + "</textarea>";
+}
+
+void TestHtmlDocument::textThatOpensNothingIsNotCounted()
+{
+    QFETCH(QByteArray, filler);
+    const THtmlDocument document("<body><img src=first.jpg>" + filler + "<img src=after.jpg></body>");
+    QCOMPARE(Visits(document), QStringList({"1:@", "0:first.jpg@", "0:after.jpg@"}));
 }
 
 void TestHtmlDocument::quotedPart_data()
