@@ -31,24 +31,22 @@ std::optional<TPageEntry> TCrawlState::PeekPage() const
     QMutexLocker locker(&FLock);
     if (FPages.empty())
         return std::nullopt;
-    return FPages.front();
+    TPageEntry entry = FPages.front();
+    entry.Hops = FQueuedPages.value(entry.URL).Hops;
+    return entry;
 }
 
 void TCrawlState::AddPage(const QString& address, const QString& referrer, int hops)
 {
     QMutexLocker locker(&FLock);
-    const auto queued = FQueuedPages.constFind(address);
-    if (queued != FQueuedPages.cend()) {
-        for (TPageEntry& entry : FPages)
-            if (entry.Id == *queued) {
-                entry.Hops = qMin(entry.Hops, hops);
-                break;
-            }
+    const auto queued = FQueuedPages.find(address);
+    if (queued != FQueuedPages.end()) {
+        queued->Hops = qMin(queued->Hops, hops);
         return;
     }
     const quint64 id = FNextId++;
     FPages.push_back({address, referrer, hops, id});
-    FQueuedPages.insert(address, id);
+    FQueuedPages.insert(address, {id, hops});
 }
 
 bool TCrawlState::IsPageVisited(const QString& address) const
@@ -151,6 +149,18 @@ TCrawlState::TCounts TCrawlState::Counts() const
     QMutexLocker locker(&FLock);
     return {int(FPages.size()), int(FVisitedPages.size()), int(FImages.size()), int(FDoneImages.size()),
             int(FFailed.size())};
+}
+
+void TCrawlState::SetStartError(const QString& text)
+{
+    QMutexLocker locker(&FLock);
+    FStartError = text;
+}
+
+QString TCrawlState::StartError() const
+{
+    QMutexLocker locker(&FLock);
+    return FStartError;
 }
 
 } // namespace orv

@@ -35,7 +35,8 @@ struct TImageEntry {
 class TCrawlState {
 public:
     std::optional<TPageEntry> PeekPage() const;
-    /// Queues a page, or lowers the hop count of the queued entry with this exact address.
+    /// Queues a page, or lowers the hop count of the queued entry with this exact address (found
+    /// by a hash, not a walk of the queue).
     void AddPage(const QString& address, const QString& referrer, int hops);
     /// Letter case ignored.
     bool IsPageVisited(const QString& address) const;
@@ -67,6 +68,11 @@ public:
     };
     TCounts Counts() const;
 
+    /// Why the start page could not be read ("HTTP status 404", the transfer's error); empty
+    /// while it could.
+    void SetStartError(const QString& text);
+    QString StartError() const;
+
 private:
     // Lock must be held.
     void AddImageLocked(const QString& address, const QString& pageAddress, const QString& linkAddress);
@@ -77,13 +83,18 @@ private:
     mutable QMutex FLock;
     quint64 FNextId = 1;
     std::deque<TPageEntry> FPages;
-    QHash<QString, quint64> FQueuedPages;      // exact address -> id
+    struct TQueuedPage {
+        quint64 Id = 0;
+        int Hops = 0;      // kept here, so a repeated link lowers it without a walk of the queue
+    };
+    QHash<QString, TQueuedPage> FQueuedPages;  // exact address
     QSet<QString> FVisitedPages;               // case-folded
     std::deque<TImageEntry> FImages;
     QSet<QString> FQueuedImages;               // exact
     QList<TImageEntry> FDoneImages;
     QSet<QString> FDoneImageAddresses;         // exact
     QSet<QString> FFailed;                     // case-folded
+    QString FStartError;
 };
 
 } // namespace orv

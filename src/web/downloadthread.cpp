@@ -36,12 +36,13 @@ bool TDownloadThread::CrawlerRuns() const
     return FCrawler && (FCrawler->IsRunning() || FCrawler->isRunning());
 }
 
-bool TDownloadThread::AskBothCredentials()
+bool TDownloadThread::AskBothCredentials(const QString& address)
 {
+    FCredentials.Host = HostOf(address);
     const bool answer = AskCredentials({});
     if (answer) {
-        FGetClient.SetBasicAuthentication(true, FCredentials.UserName, FCredentials.Password);
-        FHeadClient.SetBasicAuthentication(true, FCredentials.UserName, FCredentials.Password);
+        FGetClient.SetBasicAuthentication(address, true, FCredentials.UserName, FCredentials.Password);
+        FHeadClient.SetBasicAuthentication(address, true, FCredentials.UserName, FCredentials.Password);
     }
     return answer;
 }
@@ -55,10 +56,14 @@ void TDownloadThread::Execute()
         QElapsedTimer pass;
         pass.start();
         TPassEnd end = TPassEnd::AfterDelay;
+        std::optional<TImageEntry> current;
         try {
-            end = DownloadPass();
+            end = DownloadPass(current);
         } catch (...) {
-            // Swallowed; the entry is left for the next pass or was already recorded.
+            // The entry is given up, or it would be tried again forever; a marked one is gone
+            // from the queue already and stays as it was marked.
+            if (current)
+                FState->MarkImageFailed(*current);
         }
         if (end == TPassEnd::Stopped)
             break;
@@ -75,12 +80,13 @@ void TDownloadThread::Execute()
         Synchronize([this] { FView->DownloadFinished(); });
 }
 
-TDownloadThread::TPassEnd TDownloadThread::DownloadPass()
+TDownloadThread::TPassEnd TDownloadThread::DownloadPass(std::optional<TImageEntry>& current)
 {
     WaitWhilePaused();
     if (!IsActive())
         return TPassEnd::Stopped;
     const std::optional<TImageEntry> entry = FState->PeekImage();
+    current = entry;
     if (!entry || FState->IsImageDone(entry->URL, true)) {
         if (FState->PeekImage() || CrawlerRuns()) {
             QThread::msleep(10);
@@ -89,7 +95,6 @@ TDownloadThread::TPassEnd TDownloadThread::DownloadPass()
         return TPassEnd::WorkDone;
     }
 
-    FCredentials.Host = HostOf(entry->URL);
     BusyBegin();
     bool wanted = true;
     bool failed = false;
@@ -103,7 +108,7 @@ TDownloadThread::TPassEnd TDownloadThread::DownloadPass()
             if (wanted && FHeadClient.ContentLength() >= 0)
                 wanted = FHeadClient.ContentLength() > FMinSize;
         } else if (result.IsProtocolError(401)) {
-            if (!AskBothCredentials())
+            if (!AskBothCredentials(FHeadClient.EffectiveURL()))
                 FState->MarkImageFailed(*entry);
             failed = true;
             wanted = false;
@@ -138,9 +143,9 @@ TDownloadThread::TPassEnd TDownloadThread::Download(const TImageEntry& entry)
     QString savedName = MimeFixedName(fileName, contentType);
     bool failed = false;
     if (result.IsProtocolError(401)) {
-        if (!AskBothCredentials())
-            FState->MarkImageFailed(entry);
         file.remove();
+        if (!AskBothCredentials(FGetClient.EffectiveURL()))
+            FState->MarkImageFailed(entry);
         failed = true;
     } else if (result.Outcome == THttpOutcome::OtherError) {
         FState->MarkImageFailed(entry);

@@ -3,6 +3,8 @@
 #include "web/httpclient.h"
 #include "web/webworker.h"
 
+#include <optional>
+
 namespace orv {
 
 struct TImageEntry;
@@ -26,10 +28,12 @@ private:
     /// How a pass ends: the next pass at once, after the pause wait and the delay, or no more.
     enum class TPassEnd { Immediate, AfterDelay, Stopped, WorkDone };
 
-    TPassEnd DownloadPass();
+    /// current is set to the entry the pass works on, so a failure can mark it.
+    TPassEnd DownloadPass(std::optional<TImageEntry>& current);
     TPassEnd Download(const TImageEntry& entry);
     bool CrawlerRuns() const;
-    bool AskBothCredentials();
+    /// After a 401 from address: asks for credentials for that address's origin.
+    bool AskBothCredentials(const QString& address);
 
     THttpClient FGetClient;
     THttpClient FHeadClient;

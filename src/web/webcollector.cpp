@@ -4,6 +4,7 @@
 #include "web/credentialcache.h"
 #include "web/downloadthread.h"
 #include "web/spiderthread.h"
+#include "web/webaddress.h"
 
 namespace orv {
 
@@ -16,6 +17,15 @@ TWebCollector::TWebCollector(const TWWWSettings& settings, const TProxySettings&
     , FCredentials(credentials)
     , FState(std::make_shared<TCrawlState>())
 {
+    // Typed into the address, they are the start host's credentials and nothing else: never in
+    // a Referer, a reported address or a message.
+    QString userName;
+    QString password;
+    if (TakeUserInfo(FSettings.StartURL, userName, password)) {
+        FSettings.UseBasicAuth = true;
+        FSettings.UserName = userName;
+        FSettings.Password = password;
+    }
 }
 
 TWebCollector::~TWebCollector()

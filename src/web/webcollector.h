@@ -28,7 +28,9 @@ public:
         QString LinkUrl;
     };
 
-    /// credentials answers the workers' credential requests; it must outlive the collector.
+    /// credentials answers the workers' credential requests; it must outlive the collector. A user
+    /// name and password in the start address are taken out of it and become the credentials of
+    /// its origin.
     TWebCollector(const TWWWSettings& settings, const TProxySettings& proxy, const QString& folder,
                   TCredentialCache& credentials, QObject* parent = nullptr);
     /// Stops the workers and releases them.
