@@ -90,6 +90,14 @@ std::optional<TImageEntry> TCrawlState::PeekImage() const
     return FImages.front();
 }
 
+bool TCrawlState::WaitForImage(int milliseconds) const
+{
+    QMutexLocker locker(&FLock);
+    if (FImages.empty())
+        FImageAdded.wait(&FLock, QDeadlineTimer(milliseconds));
+    return !FImages.empty();
+}
+
 void TCrawlState::AddImage(const QString& address, const QString& pageAddress, const QString& linkAddress)
 {
     QMutexLocker locker(&FLock);
@@ -102,6 +110,7 @@ void TCrawlState::AddImageLocked(const QString& address, const QString& pageAddr
         return;
     FImages.push_back({address, pageAddress, linkAddress, FNextId++});
     FQueuedImages.insert(address);
+    FImageAdded.wakeAll();
 }
 
 bool TCrawlState::IsImageKnown(const QString& address) const

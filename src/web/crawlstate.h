@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QWaitCondition>
 #include <QString>
 
 #include <deque>
@@ -48,6 +49,8 @@ public:
     bool IsFailed(const QString& address) const;
 
     std::optional<TImageEntry> PeekImage() const;
+    /// Waits until a picture is queued or milliseconds have passed; true when one is queued.
+    bool WaitForImage(int milliseconds) const;
     /// Queues a picture unless this exact address is queued already (done pictures are not asked).
     void AddImage(const QString& address, const QString& pageAddress, const QString& linkAddress);
     /// Done or queued.
@@ -81,6 +84,7 @@ private:
     static std::optional<Entry> TakeEntry(std::deque<Entry>& queue, Index& queued, quint64 id);
 
     mutable QMutex FLock;
+    mutable QWaitCondition FImageAdded;
     quint64 FNextId = 1;
     std::deque<TPageEntry> FPages;
     struct TQueuedPage {

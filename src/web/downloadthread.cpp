@@ -89,16 +89,18 @@ TDownloadThread::TPassEnd TDownloadThread::DownloadPass(std::optional<TImageEntr
     current = entry;
     if (!entry || FState->IsImageDone(entry->URL, true)) {
         if (FState->PeekImage() || CrawlerRuns()) {
-            QThread::msleep(10);
+            // Woken by the next picture the crawler queues; the wait is short so that the end of
+            // the crawler and a stop are seen soon.
+            FState->WaitForImage(10);
             return TPassEnd::AfterDelay;
         }
         return TPassEnd::WorkDone;
     }
 
-    BusyBegin();
     bool wanted = true;
     bool failed = false;
     if (FMinSize > 1) {
+        BusyBegin();
         FHeadClient.SetReferrer(entry->PageUrl);
         const THttpResult result = FHeadClient.Head(entry->URL);
         if (!IsActive())
@@ -113,8 +115,8 @@ TDownloadThread::TPassEnd TDownloadThread::DownloadPass(std::optional<TImageEntr
             failed = true;
             wanted = false;
         }
+        BusyEnd();
     }
-    BusyEnd();
     if (!wanted) {
         if (!failed)
             FState->MarkImageDone(*entry);
@@ -179,8 +181,7 @@ TDownloadThread::TPassEnd TDownloadThread::Download(const TImageEntry& entry)
             savedName = fileName;
     }
     const QString reported = QFileInfo(savedName).fileName();
-    if (FView)
-        Synchronize([&] { FView->AddDownloadedPicture(reported, entry.URL, entry.PageUrl, entry.LinkUrl); });
+    Post([this, reported, entry] { FView->AddDownloadedPicture(reported, entry.URL, entry.PageUrl, entry.LinkUrl); });
     return TPassEnd::AfterDelay;
 }
 

@@ -139,6 +139,15 @@ bool TSpiderThread::OpenPageFile(QFile& file, const QString& path)
     return true;
 }
 
+bool TSpiderThread::AnswersAsPicture(const TPageEntry& entry)
+{
+    BusyBegin();
+    FClient.SetReferrer(entry.Referrer);
+    const THttpResult result = FClient.Head(entry.URL);
+    BusyEnd();
+    return result.Outcome == THttpOutcome::Ok && StartsWithNoCase(FClient.ContentType(), "image");
+}
+
 bool TSpiderThread::AskSiteCredentials(const QString& address)
 {
     FCredentials.Host = HostOf(address);
@@ -170,6 +179,8 @@ void TSpiderThread::Execute()
         try {
             if (FState->IsPageVisited(entry->URL)) {
                 FState->MarkPageVisited(*entry);
+            } else if (IsImageFile(URLFileName(entry->URL)) && AnswersAsPicture(*entry)) {
+                FState->MovePageToImages(*entry);
             } else {
                 FCredentials.Host = HostOf(entry->URL);
                 QFile file;

@@ -46,6 +46,9 @@ private:
     /// After a 401 from address: asks for credentials for that address's origin.
     bool AskSiteCredentials(const QString& address);
     bool OpenPageFile(QFile& file, const QString& path);
+    /// A link named like a picture is asked for its headers first: a picture goes to the
+    /// downloader without its body being fetched twice, or a connection closed to decline it.
+    bool AnswersAsPicture(const struct TPageEntry& entry);
 
     THttpClient FClient;
     QString FPageMask;
