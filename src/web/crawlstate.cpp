@@ -90,6 +90,40 @@ std::optional<TImageEntry> TCrawlState::PeekImage() const
     return FImages.front();
 }
 
+std::optional<TImageEntry> TCrawlState::ClaimImage()
+{
+    QMutexLocker locker(&FLock);
+    while (!FImages.empty()) {
+        TImageEntry entry = std::move(FImages.front());
+        FImages.pop_front();
+        if (FDoneImageAddresses.contains(entry.URL)) {
+            FQueuedImages.remove(entry.URL);
+            continue;
+        }
+        FClaimedImages.insert(entry.Id, entry);
+        return entry;
+    }
+    return std::nullopt;
+}
+
+void TCrawlState::ReleaseImage(const TImageEntry& entry)
+{
+    QMutexLocker locker(&FLock);
+    if (FClaimedImages.remove(entry.Id))
+        FImages.push_front(entry);
+}
+
+std::optional<TImageEntry> TCrawlState::TakeImage(quint64 id)
+{
+    const auto claimed = FClaimedImages.find(id);
+    if (claimed == FClaimedImages.end())
+        return TakeEntry(FImages, FQueuedImages, id);
+    TImageEntry entry = std::move(*claimed);
+    FClaimedImages.erase(claimed);
+    FQueuedImages.remove(entry.URL);
+    return entry;
+}
+
 bool TCrawlState::WaitForImage(int milliseconds) const
 {
     QMutexLocker locker(&FLock);
@@ -132,7 +166,7 @@ bool TCrawlState::IsImageDone(const QString& address, bool purge)
 void TCrawlState::MarkImageDone(const TImageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (auto taken = TakeEntry(FImages, FQueuedImages, entry.Id)) {
+    if (auto taken = TakeImage(entry.Id)) {
         if (!FDoneImageAddresses.contains(taken->URL)) {
             FDoneImageAddresses.insert(taken->URL);
             FDoneImages.append(std::move(*taken));
@@ -143,7 +177,7 @@ void TCrawlState::MarkImageDone(const TImageEntry& entry)
 void TCrawlState::MarkImageFailed(const TImageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (const auto taken = TakeEntry(FImages, FQueuedImages, entry.Id))
+    if (const auto taken = TakeImage(entry.Id))
         FFailed.insert(Folded(taken->URL));
 }
 
@@ -156,8 +190,8 @@ void TCrawlState::AddFailedAddress(const QString& address)
 TCrawlState::TCounts TCrawlState::Counts() const
 {
     QMutexLocker locker(&FLock);
-    return {int(FPages.size()), int(FVisitedPages.size()), int(FImages.size()), int(FDoneImages.size()),
-            int(FFailed.size())};
+    return {int(FPages.size()), int(FVisitedPages.size()), int(FImages.size() + FClaimedImages.size()),
+            int(FDoneImages.size()), int(FFailed.size())};
 }
 
 void TCrawlState::SetStartError(const QString& text)

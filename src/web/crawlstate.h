@@ -28,11 +28,12 @@ struct TImageEntry {
 };
 
 /// The work queues and the memory of one web folder's crawl, shared by its crawler and its
-/// downloader. One lock makes every operation atomic; nothing calls out while it is held.
+/// downloaders. One lock makes every operation atomic; nothing calls out while it is held.
 ///
 /// Peek gives a copy of the head entry; the Mark operations take that entry (found by its Id)
-/// out again. Only the crawler takes pages and only the downloader takes pictures, so the peeked
-/// entry is still queued when it is marked.
+/// out again. Only the crawler takes pages, so the peeked page is still queued when it is
+/// marked. Downloaders claim pictures instead, so two never fetch the same one: a claimed picture
+/// stays known (and counted as queued) until it is marked or released.
 class TCrawlState {
 public:
     std::optional<TPageEntry> PeekPage() const;
@@ -49,6 +50,11 @@ public:
     bool IsFailed(const QString& address) const;
 
     std::optional<TImageEntry> PeekImage() const;
+    /// Takes the first queued picture that is not done yet for one downloader (done ones are
+    /// dropped on the way); nullopt when none is queued.
+    std::optional<TImageEntry> ClaimImage();
+    /// Puts a claimed picture back at the head of the queue, as after a stop.
+    void ReleaseImage(const TImageEntry& entry);
     /// Waits until a picture is queued or milliseconds have passed; true when one is queued.
     bool WaitForImage(int milliseconds) const;
     /// Queues a picture unless this exact address is queued already (done pictures are not asked).
@@ -79,6 +85,8 @@ public:
 private:
     // Lock must be held.
     void AddImageLocked(const QString& address, const QString& pageAddress, const QString& linkAddress);
+    // Takes a claimed or queued picture out, and its address out of the index.
+    std::optional<TImageEntry> TakeImage(quint64 id);
     // Takes the entry out of its queue and out of the queue's index of addresses.
     template <typename Entry, typename Index>
     static std::optional<Entry> TakeEntry(std::deque<Entry>& queue, Index& queued, quint64 id);
@@ -94,6 +102,7 @@ private:
     QHash<QString, TQueuedPage> FQueuedPages;  // exact address
     QSet<QString> FVisitedPages;               // case-folded
     std::deque<TImageEntry> FImages;
+    QHash<quint64, TImageEntry> FClaimedImages;   // id -> entry
     QSet<QString> FQueuedImages;               // exact
     QList<TImageEntry> FDoneImages;
     QSet<QString> FDoneImageAddresses;         // exact

@@ -65,6 +65,10 @@ void TDownloadThread::Execute()
             if (current)
                 FState->MarkImageFailed(*current);
         }
+        // A picture the pass did not mark (a stop, credentials to try) goes back to the head of
+        // the queue.
+        if (current)
+            FState->ReleaseImage(*current);
         if (end == TPassEnd::Stopped)
             break;
         if (end == TPassEnd::WorkDone) {
@@ -85,9 +89,9 @@ TDownloadThread::TPassEnd TDownloadThread::DownloadPass(std::optional<TImageEntr
     WaitWhilePaused();
     if (!IsActive())
         return TPassEnd::Stopped;
-    const std::optional<TImageEntry> entry = FState->PeekImage();
+    const std::optional<TImageEntry> entry = FState->ClaimImage();
     current = entry;
-    if (!entry || FState->IsImageDone(entry->URL, true)) {
+    if (!entry) {
         if (FState->PeekImage() || CrawlerRuns()) {
             // Woken by the next picture the crawler queues; the wait is short so that the end of
             // the crawler and a stop are seen soon.

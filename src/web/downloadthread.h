@@ -9,10 +9,10 @@ namespace orv {
 
 struct TImageEntry;
 
-/// The downloader of a web folder: takes the queued pictures, skips those the size and type rules
-/// reject, saves the others into the local folder under names of their own and reports each
-/// saved one to the host. Ends by itself when the picture queue is empty and the crawler has
-/// ended, or after Stop().
+/// A downloader of a web folder: claims the queued pictures one at a time (others may work on the
+/// same queue), skips those the size and type rules reject, saves the others into the local
+/// folder under names of their own and reports each saved one to the host. Ends by itself when
+/// the picture queue is empty and the crawler has ended, or after Stop().
 class TDownloadThread : public TWebWorker {
     Q_OBJECT
 

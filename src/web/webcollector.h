@@ -44,14 +44,15 @@ public:
     void Stop();
     /// Both workers have ended.
     bool IsFinished() const;
-    /// The downloader ran out of work by itself.
-    bool DownloadWasFinished() const { return FDownloadFinished; }
+    /// Every downloader ran out of work by itself.
+    bool DownloadWasFinished() const { return !FDownloaders.isEmpty() && FDownloadsFinished == FDownloaders.size(); }
 
     const QList<TSavedPicture>& Saved() const { return FSaved; }
     /// Fetches under way right now (BusyBegin minus BusyEnd).
     int Busy() const { return FBusy; }
     TSpiderThread* Spider() const { return FSpider; }
-    TDownloadThread* Downloader() const { return FDownloader; }
+    /// The first downloader; null before Start().
+    TDownloadThread* Downloader() const { return FDownloaders.value(0); }
     const TWWWSettings& Settings() const { return FSettings; }
 
     // TWebFolderHost
@@ -63,7 +64,7 @@ public:
     void SiteCredentialsChanged(const TWWWSettings& settings) override;
     void AddDownloadedPicture(const QString& fileName, const QString& imageUrl, const QString& pageUrl,
                               const QString& linkUrl) override;
-    void DownloadFinished() override { FDownloadFinished = true; }
+    void DownloadFinished() override { ++FDownloadsFinished; }
 
 signals:
     void PictureSaved(const TWebCollector::TSavedPicture& picture);
@@ -78,10 +79,10 @@ private:
     TCredentialCache& FCredentials;
     std::shared_ptr<TCrawlState> FState;
     TSpiderThread* FSpider = nullptr;
-    TDownloadThread* FDownloader = nullptr;
+    QList<TDownloadThread*> FDownloaders;
     QList<TSavedPicture> FSaved;
     int FBusy = 0;
-    bool FDownloadFinished = false;
+    qsizetype FDownloadsFinished = 0;
     bool FPaused = false;
     bool FFinishedSent = false;
 };
