@@ -25,14 +25,6 @@ bool AddsDepth(const QByteArray& tag)
     return !flat.contains(tag);
 }
 
-// Elements whose content is text to the tokenizer: a "<" inside them opens nothing.
-bool IsRawText(const QByteArray& tag)
-{
-    static const QByteArrayList raw = {"script", "style", "textarea", "title", "xmp", "iframe",
-                                       "noembed", "noframes"};
-    return raw.contains(tag);
-}
-
 // Where the end tag "</tag" starts at or after from, letter case ignored; -1 when none.
 qsizetype EndTagAt(const QByteArray& input, const QByteArray& tag, qsizetype from)
 {
@@ -43,71 +35,6 @@ qsizetype EndTagAt(const QByteArray& input, const QByteArray& tag, qsizetype fro
             return at;
     }
     return -1;
-}
-
-// The parser's scope checks walk the whole stack of open elements, so a page of deeply nested
-// elements costs time by the square of its depth, and every tag costs a node: the input is cut
-// where it gets too deep, too large or too full of tags. Tags are told as the tokenizer tells
-// them: comments, declarations and the text of scripts and styles open nothing, so real pages
-// never come near the bounds. One pass, linear in the input.
-QByteArray BoundedInput(const QByteArray& html)
-{
-    QByteArray input = html.left(THtmlDocument::MaxBytes);
-    qsizetype tags = 0;
-    qsizetype depth = 0;
-    qsizetype i = 0;
-    while ((i = input.indexOf('<', i)) >= 0 && i + 1 < input.size()) {
-        const char next = input[i + 1];
-        if (i + 4 <= input.size() && qstrncmp(input.constData() + i, "<!--", 4) == 0) {
-            const qsizetype close = input.indexOf("-->", i + 4);
-            if (close < 0)
-                break;
-            i = close + 3;
-            continue;
-        }
-        if (next == '!' || next == '?') {
-            const qsizetype close = input.indexOf('>', i + 2);
-            if (close < 0)
-                break;
-            i = close + 1;
-            continue;
-        }
-        if (next == '/') {
-            if (i + 2 < input.size() && std::isalpha(uchar(input[i + 2])))
-                depth = qMax<qsizetype>(0, depth - 1);
-            i += 2;
-            continue;
-        }
-        if (!std::isalpha(uchar(next))) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < input.size() && end - i <= 16 && std::isalnum(uchar(input[end])))
-            ++end;
-        const QByteArray tag = input.mid(i + 1, end - i - 1).toLower();
-        // Only a short look ahead, so input without any ">" still scans in linear time.
-        qsizetype close = end;
-        while (close < input.size() && close - end < 256 && input[close] != '>')
-            ++close;
-        const bool selfClosing = close < input.size() && input[close] == '>' && input[close - 1] == '/';
-        if (++tags > THtmlDocument::MaxTags
-            || (AddsDepth(tag) && !IsRawText(tag) && !selfClosing && ++depth > THtmlDocument::MaxDepth)) {
-            input.truncate(i);
-            break;
-        }
-        if (tag == "plaintext")
-            break;
-        if (IsRawText(tag) && !selfClosing) {
-            const qsizetype text = EndTagAt(input, tag, end);
-            if (text < 0)
-                break;
-            i = text + 2;
-            continue;
-        }
-        i = end;
-    }
-    return input;
 }
 
 bool NameIs(const char* name, qsizetype length, const char* lower)
@@ -131,6 +58,97 @@ bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
+// Where the comment that starts at at ("<!--") ends, past its "-->"; "<!-->" and "<!--->" are
+// empty comments. The size when it never ends.
+qsizetype CommentEnd(const char* data, qsizetype size, qsizetype at)
+{
+    qsizetype end = at + 4;
+    if (end < size && data[end] == '>')
+        return end + 1;
+    if (end + 1 < size && data[end] == '-' && data[end + 1] == '>')
+        return end + 2;
+    for (; end + 2 < size; ++end) {
+        const void* dash = std::memchr(data + end, '-', size_t(size - end));
+        if (!dash)
+            return size;
+        end = static_cast<const char*>(dash) - data;
+        if (end + 2 < size && data[end + 1] == '-' && data[end + 2] == '>')
+            return end + 3;
+    }
+    return size;
+}
+
+// Where the name of a tag that starts at from ends.
+qsizetype TagNameEnd(const char* data, qsizetype size, qsizetype from)
+{
+    while (from < size && !IsSpace(data[from]) && data[from] != '/' && data[from] != '>')
+        ++from;
+    return from;
+}
+
+// The parser's scope checks walk the whole stack of open elements, so a page of deeply nested
+// elements costs time by the square of its depth, and every tag costs a node: the input is cut
+// where it gets too deep, too large or too full of tags. Tags are told as the walk's tokenizer
+// tells them (the same comments, names and raw-text elements), so the walk never meets more
+// tags than were counted, and real pages never come near the bounds. One pass, linear.
+QByteArray BoundedInput(const QByteArray& html)
+{
+    QByteArray input = html.left(THtmlDocument::MaxBytes);
+    const char* const data = input.constData();
+    const qsizetype size = input.size();
+    qsizetype tags = 0;
+    qsizetype depth = 0;
+    qsizetype i = 0;
+    while ((i = input.indexOf('<', i)) >= 0 && i + 1 < size) {
+        const char next = data[i + 1];
+        if (i + 4 <= size && std::memcmp(data + i, "<!--", 4) == 0) {
+            i = CommentEnd(data, size, i);
+            continue;
+        }
+        if (next == '!' || next == '?') {
+            const qsizetype close = input.indexOf('>', i + 2);
+            if (close < 0)
+                break;
+            i = close + 1;
+            continue;
+        }
+        if (next == '/') {
+            if (i + 2 < size && std::isalpha(uchar(data[i + 2])))
+                depth = qMax<qsizetype>(0, depth - 1);
+            i += 2;
+            continue;
+        }
+        if (!std::isalpha(uchar(next))) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = TagNameEnd(data, size, i + 1);
+        const char* raw = RawTextName(data + i + 1, end - i - 1);
+        const QByteArray tag = input.mid(i + 1, qMin<qsizetype>(end - i - 1, 16)).toLower();
+        // Only a short look ahead, so input without any ">" still scans in linear time.
+        qsizetype close = end;
+        while (close < size && close - end < 256 && data[close] != '>')
+            ++close;
+        const bool selfClosing = close < size && data[close] == '>' && data[close - 1] == '/';
+        if (++tags > THtmlDocument::MaxTags
+            || (AddsDepth(tag) && !raw && !selfClosing && ++depth > THtmlDocument::MaxDepth)) {
+            input.truncate(i);
+            break;
+        }
+        if (tag == "plaintext")
+            break;
+        if (raw) {
+            const qsizetype text = EndTagAt(input, QByteArray::fromRawData(raw, qsizetype(std::strlen(raw))), end);
+            if (text < 0)
+                break;
+            i = text + 2;
+            continue;
+        }
+        i = end;
+    }
+    return input;
+}
+
 
 bool KindOf(const char* name, qsizetype length, THtmlElement& kind)
 {
@@ -268,17 +286,7 @@ void THtmlDocument::Walk(const TVisitor& visit) const
         const char next = data[i + 1];
         if (next == '!') {
             if (i + 4 <= size && std::memcmp(data + i, "<!--", 4) == 0) {
-                // "<!-->" and "<!--->" are empty comments.
-                qsizetype end = i + 4;
-                if (end < size && data[end] == '>')
-                    end += 1;
-                else if (end + 1 < size && data[end] == '-' && data[end + 1] == '>')
-                    end += 2;
-                else {
-                    const qsizetype close = input.indexOf("-->", end);
-                    end = close < 0 ? size : close + 3;
-                }
-                i = end;
+                i = CommentEnd(data, size, i);
             } else {
                 i = DeclarationEnd(data, size, i + 2) + 1;
             }
@@ -309,9 +317,7 @@ void THtmlDocument::Walk(const TVisitor& visit) const
         }
 
         // A start tag: its name, then its attributes up to ">".
-        qsizetype j = i + 1;
-        while (j < size && !IsSpace(data[j]) && data[j] != '/' && data[j] != '>')
-            ++j;
+        qsizetype j = TagNameEnd(data, size, i + 1);
         const char* name = data + i + 1;
         const qsizetype nameLength = j - (i + 1);
         THtmlElement kind = THtmlElement::A;

@@ -133,6 +133,7 @@ void TestHtmlDocument::attributesAreReadAsHtml_data()
         << QStringList({"1:@", "2:@", "7:big.jpg@", "0:t.jpg@big.jpg", "2:@", "0:u.jpg@"});
     QTest::newRow("noscript holds markup") << QByteArray("<noscript><img src=lazy.jpg></noscript>")
                                            << QStringList({"1:@", "0:lazy.jpg@"});
+    QTest::newRow("empty comment") << QByteArray("<!--><img src=a.jpg>-->") << QStringList({"1:@", "0:a.jpg@"});
     QTest::newRow("tag cut by the end") << QByteArray("<img src=a.jpg><img src=\"b.jpg") << QStringList({"1:@", "0:a.jpg@"});
 }
 
