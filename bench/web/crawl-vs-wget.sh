@@ -109,7 +109,7 @@ run_site() {
     local wget_dir=$work/out-wget-$name orv_dir=$work/out-orv-$name
     local wget_times=() orv_times=()
     for _ in $(seq 1 "$repeat"); do
-        wget_times+=("$(timed "$wget_dir" wget -q -r -l 5 -np -A png,gif,jpg,jpeg -P "$wget_dir" "$url")")
+        wget_times+=("$(timed "$wget_dir" wget -q -r -l inf -np -A png,gif,jpg,jpeg -P "$wget_dir" "$url")")
         orv_times+=("$(timed "$orv_dir" "$orvgrab" -q "$url" -o "$orv_dir")")
     done
     local wget_time orv_time

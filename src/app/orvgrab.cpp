@@ -22,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <csignal>
 #include <fcntl.h>
@@ -47,14 +48,28 @@ void OnInterrupt(int)
     std::signal(SIGINT, SIG_DFL);
 }
 
-QString ReadSecretFile(const QString& path, QString& error)
+// A secret is the first line of its source without the line's end, wherever it comes from.
+QString FirstLine(const QString& text)
+{
+    QString line = text.section(QLatin1Char('\n'), 0, 0);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+QString ReadTextFile(const QString& path, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return {};
     }
-    return QString::fromUtf8(file.readLine(4096)).trimmed();
+    return QString::fromUtf8(file.read(1024 * 1024));
+}
+
+QString ReadSecretFile(const QString& path, QString& error)
+{
+    return FirstLine(ReadTextFile(path, error));
 }
 
 std::string AskLine(const std::string& prompt, bool hidden)
@@ -130,7 +145,9 @@ QString ParseOptions(const QCoreApplication& app, TOptions& options)
     const QCommandLineOption siteFile("site-file", "The site settings file (default: the user's).", "file");
     const QCommandLineOption hops("hops", "Follow links only this many steps from the start page.", "n");
     const QCommandLineOption entire("entire-site", "Follow links without a step limit (the default).");
-    const QCommandLineOption anySite("any-site", "Follow links to other sites too.");
+    const QCommandLineOption anySite("any-site", "Follow links to other sites too; only with --hops, since a crawl "
+                                                 "without a step limit stays on the start site.");
+    const QCommandLineOption maxPages("max-pages", "Fetch at most this many pages (default 20000; 0 = no limit).", "n");
     const QCommandLineOption minSize("min-size", "Keep only pictures larger than this many kilobytes.", "kb");
     QString typeHelp = QStringLiteral("Which picture files to keep:");
     for (int i = 0; i < WebFileMasks().size(); ++i)
@@ -144,14 +161,23 @@ QString ParseOptions(const QCoreApplication& app, TOptions& options)
     const QCommandLineOption user("user", "User name for basic authentication.", "name");
     const QCommandLineOption passwordFile("password-file",
                                           "File whose first line is the password (or set ORVGRAB_PASSWORD).", "file");
-    const QCommandLineOption cookie("cookie", "A cookie sent with every request (may be repeated).", "name=value");
+    const QCommandLineOption cookie("cookie", "A cookie sent to the start site (may be repeated). Warning: other users "
+                                              "can read it in the process list; prefer --cookie-file.", "name=value");
+    const QCommandLineOption cookieFile("cookie-file", "File of cookies sent to the start site, one name=value a line.",
+                                        "file");
     const QCommandLineOption proxy("proxy", "HTTP proxy.", "host:port");
     const QCommandLineOption proxyUser("proxy-user", "User name for the proxy.", "name");
     const QCommandLineOption proxyPasswordFile("proxy-password-file", "File whose first line is the proxy password.", "file");
     const QCommandLineOption quiet({"q", "quiet"}, "No progress line.");
-    parser.addOptions({output, site, siteFile, hops, entire, anySite, minSize, type, pageMask, autoMask, imageMask,
-                       delay, keepBad, user, passwordFile, cookie, proxy, proxyUser, proxyPasswordFile, quiet});
-    parser.process(app);
+    parser.addOptions({output, site, siteFile, hops, entire, anySite, maxPages, minSize, type, pageMask, autoMask,
+                       imageMask, delay, keepBad, user, passwordFile, cookie, cookieFile, proxy, proxyUser,
+                       proxyPasswordFile, quiet});
+    if (!parser.parse(app.arguments()))
+        return parser.errorText();
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(ExitOk);
+    if (parser.positionalArguments().size() > 1)
+        return QStringLiteral("Give one address to start from, not %1.").arg(parser.positionalArguments().size());
 
     TWWWSettings& s = options.Site;
     if (parser.isSet(site)) {
@@ -169,8 +195,20 @@ QString ParseOptions(const QCoreApplication& app, TOptions& options)
         s.StartURL = parser.positionalArguments().first();
     if (s.StartURL.isEmpty())
         return QStringLiteral("Give the address to start from, or --site.");
+    // Typed credentials leave the address before anything can print or send it.
     if (!FixURL(s.StartURL))
-        return QStringLiteral("Not a web address: ") + s.StartURL;
+        return QStringLiteral("Not a web address: ") + QUrl(s.StartURL).toString(QUrl::RemoveUserInfo);
+    QString typedUser;
+    QString typedPassword;
+    const bool typedCredentials = TakeUserInfo(s.StartURL, typedUser, typedPassword);
+    const QString scheme = QUrl(s.StartURL).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("Only http and https addresses can be collected, not %1:").arg(scheme);
+    if (typedCredentials) {
+        s.UseBasicAuth = true;
+        s.UserName = typedUser;
+        s.Password = typedPassword;
+    }
     if (!parser.isSet(output))
         return QStringLiteral("Give the folder for the pictures with -o.");
     options.Output = parser.value(output);
@@ -191,8 +229,14 @@ QString ParseOptions(const QCoreApplication& app, TOptions& options)
     }
     if (parser.isSet(entire))
         s.CheckEntireWebSite = true;
-    if (parser.isSet(anySite))
+    if (parser.isSet(anySite)) {
+        if (s.CheckEntireWebSite)
+            return QStringLiteral("--any-site needs --hops: a crawl without a step limit stays on the start site.");
         s.SameWebSite = false;
+    }
+    s.MaxPages = 20000;
+    if (parser.isSet(maxPages) && !(error = number(maxPages, s.MaxPages)).isEmpty())
+        return error;
     if (parser.isSet(minSize) && !(error = number(minSize, s.MinImgSize)).isEmpty())
         return error;
     if (parser.isSet(type)) {
@@ -224,9 +268,17 @@ QString ParseOptions(const QCoreApplication& app, TOptions& options)
         if (!error.isEmpty())
             return error;
     } else if (qEnvironmentVariableIsSet("ORVGRAB_PASSWORD")) {
-        s.Password = qEnvironmentVariable("ORVGRAB_PASSWORD");
+        s.Password = FirstLine(qEnvironmentVariable("ORVGRAB_PASSWORD"));
     }
     s.Cookies += parser.values(cookie);
+    for (const QString& path : parser.values(cookieFile)) {
+        const QString text = ReadTextFile(path, error);
+        if (!error.isEmpty())
+            return error;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                s.Cookies << line.trimmed();
+    }
     if (parser.isSet(proxy)) {
         const QString value = parser.value(proxy);
         const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
@@ -320,7 +372,9 @@ int main(int argc, char* argv[])
     }
 
     const TCrawlState::TCounts counts = collector.CrawlState()->Counts();
-    const bool startFailed = collector.CrawlState()->IsFailed(options.Site.StartURL) || (counts.VisitedPages == 0 && counts.DoneImages == 0);
+    const QString startError = collector.CrawlState()->StartError();
+    const bool startFailed = !startError.isEmpty() || collector.CrawlState()->IsFailed(options.Site.StartURL)
+        || (counts.VisitedPages == 0 && counts.DoneImages == 0);
     std::cout << "Collected " << pictures << " pictures (" << qPrintable(ByteText(bytes)) << ") from "
               << counts.VisitedPages << " pages in " << QString::number(clock.elapsed() / 1000.0, 'f', 1).toStdString()
               << " s; " << counts.Failed << " addresses failed." << std::endl;
@@ -329,7 +383,9 @@ int main(int argc, char* argv[])
         return ExitInterrupted;
     }
     if (startFailed) {
-        std::cerr << "orvgrab: could not read " << qPrintable(options.Site.StartURL) << '\n';
+        std::cerr << "orvgrab: could not read " << qPrintable(options.Site.StartURL) << ": "
+                  << qPrintable(startError.isEmpty() ? QStringLiteral("nothing could be collected") : startError)
+                  << '\n';
         return ExitFailed;
     }
     return ExitOk;

@@ -31,24 +31,22 @@ std::optional<TPageEntry> TCrawlState::PeekPage() const
     QMutexLocker locker(&FLock);
     if (FPages.empty())
         return std::nullopt;
-    return FPages.front();
+    TPageEntry entry = FPages.front();
+    entry.Hops = FQueuedPages.value(entry.URL).Hops;
+    return entry;
 }
 
 void TCrawlState::AddPage(const QString& address, const QString& referrer, int hops)
 {
     QMutexLocker locker(&FLock);
-    const auto queued = FQueuedPages.constFind(address);
-    if (queued != FQueuedPages.cend()) {
-        for (TPageEntry& entry : FPages)
-            if (entry.Id == *queued) {
-                entry.Hops = qMin(entry.Hops, hops);
-                break;
-            }
+    const auto queued = FQueuedPages.find(address);
+    if (queued != FQueuedPages.end()) {
+        queued->Hops = qMin(queued->Hops, hops);
         return;
     }
     const quint64 id = FNextId++;
     FPages.push_back({address, referrer, hops, id});
-    FQueuedPages.insert(address, id);
+    FQueuedPages.insert(address, {id, hops});
 }
 
 bool TCrawlState::IsPageVisited(const QString& address) const
@@ -92,6 +90,48 @@ std::optional<TImageEntry> TCrawlState::PeekImage() const
     return FImages.front();
 }
 
+std::optional<TImageEntry> TCrawlState::ClaimImage()
+{
+    QMutexLocker locker(&FLock);
+    while (!FImages.empty()) {
+        TImageEntry entry = std::move(FImages.front());
+        FImages.pop_front();
+        if (FDoneImageAddresses.contains(entry.URL)) {
+            FQueuedImages.remove(entry.URL);
+            continue;
+        }
+        FClaimedImages.insert(entry.Id, entry);
+        return entry;
+    }
+    return std::nullopt;
+}
+
+void TCrawlState::ReleaseImage(const TImageEntry& entry)
+{
+    QMutexLocker locker(&FLock);
+    if (FClaimedImages.remove(entry.Id))
+        FImages.push_front(entry);
+}
+
+std::optional<TImageEntry> TCrawlState::TakeImage(quint64 id)
+{
+    const auto claimed = FClaimedImages.find(id);
+    if (claimed == FClaimedImages.end())
+        return TakeEntry(FImages, FQueuedImages, id);
+    TImageEntry entry = std::move(*claimed);
+    FClaimedImages.erase(claimed);
+    FQueuedImages.remove(entry.URL);
+    return entry;
+}
+
+bool TCrawlState::WaitForImage(int milliseconds) const
+{
+    QMutexLocker locker(&FLock);
+    if (FImages.empty())
+        FImageAdded.wait(&FLock, QDeadlineTimer(milliseconds));
+    return !FImages.empty();
+}
+
 void TCrawlState::AddImage(const QString& address, const QString& pageAddress, const QString& linkAddress)
 {
     QMutexLocker locker(&FLock);
@@ -104,6 +144,7 @@ void TCrawlState::AddImageLocked(const QString& address, const QString& pageAddr
         return;
     FImages.push_back({address, pageAddress, linkAddress, FNextId++});
     FQueuedImages.insert(address);
+    FImageAdded.wakeAll();
 }
 
 bool TCrawlState::IsImageKnown(const QString& address) const
@@ -125,7 +166,7 @@ bool TCrawlState::IsImageDone(const QString& address, bool purge)
 void TCrawlState::MarkImageDone(const TImageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (auto taken = TakeEntry(FImages, FQueuedImages, entry.Id)) {
+    if (auto taken = TakeImage(entry.Id)) {
         if (!FDoneImageAddresses.contains(taken->URL)) {
             FDoneImageAddresses.insert(taken->URL);
             FDoneImages.append(std::move(*taken));
@@ -136,7 +177,7 @@ void TCrawlState::MarkImageDone(const TImageEntry& entry)
 void TCrawlState::MarkImageFailed(const TImageEntry& entry)
 {
     QMutexLocker locker(&FLock);
-    if (const auto taken = TakeEntry(FImages, FQueuedImages, entry.Id))
+    if (const auto taken = TakeImage(entry.Id))
         FFailed.insert(Folded(taken->URL));
 }
 
@@ -149,8 +190,20 @@ void TCrawlState::AddFailedAddress(const QString& address)
 TCrawlState::TCounts TCrawlState::Counts() const
 {
     QMutexLocker locker(&FLock);
-    return {int(FPages.size()), int(FVisitedPages.size()), int(FImages.size()), int(FDoneImages.size()),
-            int(FFailed.size())};
+    return {int(FPages.size()), int(FVisitedPages.size()), int(FImages.size() + FClaimedImages.size()),
+            int(FDoneImages.size()), int(FFailed.size())};
+}
+
+void TCrawlState::SetStartError(const QString& text)
+{
+    QMutexLocker locker(&FLock);
+    FStartError = text;
+}
+
+QString TCrawlState::StartError() const
+{
+    QMutexLocker locker(&FLock);
+    return FStartError;
 }
 
 } // namespace orv

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QWaitCondition>
 #include <QString>
 
 #include <deque>
@@ -27,15 +28,17 @@ struct TImageEntry {
 };
 
 /// The work queues and the memory of one web folder's crawl, shared by its crawler and its
-/// downloader. One lock makes every operation atomic; nothing calls out while it is held.
+/// downloaders. One lock makes every operation atomic; nothing calls out while it is held.
 ///
 /// Peek gives a copy of the head entry; the Mark operations take that entry (found by its Id)
-/// out again. Only the crawler takes pages and only the downloader takes pictures, so the peeked
-/// entry is still queued when it is marked.
+/// out again. Only the crawler takes pages, so the peeked page is still queued when it is
+/// marked. Downloaders claim pictures instead, so two never fetch the same one: a claimed picture
+/// stays known (and counted as queued) until it is marked or released.
 class TCrawlState {
 public:
     std::optional<TPageEntry> PeekPage() const;
-    /// Queues a page, or lowers the hop count of the queued entry with this exact address.
+    /// Queues a page, or lowers the hop count of the queued entry with this exact address (found
+    /// by a hash, not a walk of the queue).
     void AddPage(const QString& address, const QString& referrer, int hops);
     /// Letter case ignored.
     bool IsPageVisited(const QString& address) const;
@@ -47,6 +50,13 @@ public:
     bool IsFailed(const QString& address) const;
 
     std::optional<TImageEntry> PeekImage() const;
+    /// Takes the first queued picture that is not done yet for one downloader (done ones are
+    /// dropped on the way); nullopt when none is queued.
+    std::optional<TImageEntry> ClaimImage();
+    /// Puts a claimed picture back at the head of the queue, as after a stop.
+    void ReleaseImage(const TImageEntry& entry);
+    /// Waits until a picture is queued or milliseconds have passed; true when one is queued.
+    bool WaitForImage(int milliseconds) const;
     /// Queues a picture unless this exact address is queued already (done pictures are not asked).
     void AddImage(const QString& address, const QString& pageAddress, const QString& linkAddress);
     /// Done or queued.
@@ -67,23 +77,37 @@ public:
     };
     TCounts Counts() const;
 
+    /// Why the start page could not be read ("HTTP status 404", the transfer's error); empty
+    /// while it could.
+    void SetStartError(const QString& text);
+    QString StartError() const;
+
 private:
     // Lock must be held.
     void AddImageLocked(const QString& address, const QString& pageAddress, const QString& linkAddress);
+    // Takes a claimed or queued picture out, and its address out of the index.
+    std::optional<TImageEntry> TakeImage(quint64 id);
     // Takes the entry out of its queue and out of the queue's index of addresses.
     template <typename Entry, typename Index>
     static std::optional<Entry> TakeEntry(std::deque<Entry>& queue, Index& queued, quint64 id);
 
     mutable QMutex FLock;
+    mutable QWaitCondition FImageAdded;
     quint64 FNextId = 1;
     std::deque<TPageEntry> FPages;
-    QHash<QString, quint64> FQueuedPages;      // exact address -> id
+    struct TQueuedPage {
+        quint64 Id = 0;
+        int Hops = 0;      // kept here, so a repeated link lowers it without a walk of the queue
+    };
+    QHash<QString, TQueuedPage> FQueuedPages;  // exact address
     QSet<QString> FVisitedPages;               // case-folded
     std::deque<TImageEntry> FImages;
+    QHash<quint64, TImageEntry> FClaimedImages;   // id -> entry
     QSet<QString> FQueuedImages;               // exact
     QList<TImageEntry> FDoneImages;
     QSet<QString> FDoneImageAddresses;         // exact
     QSet<QString> FFailed;                     // case-folded
+    QString FStartError;
 };
 
 } // namespace orv

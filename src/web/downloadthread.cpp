@@ -36,12 +36,13 @@ bool TDownloadThread::CrawlerRuns() const
     return FCrawler && (FCrawler->IsRunning() || FCrawler->isRunning());
 }
 
-bool TDownloadThread::AskBothCredentials()
+bool TDownloadThread::AskBothCredentials(const QString& address)
 {
+    FCredentials.Host = HostOf(address);
     const bool answer = AskCredentials({});
     if (answer) {
-        FGetClient.SetBasicAuthentication(true, FCredentials.UserName, FCredentials.Password);
-        FHeadClient.SetBasicAuthentication(true, FCredentials.UserName, FCredentials.Password);
+        FGetClient.SetBasicAuthentication(address, true, FCredentials.UserName, FCredentials.Password);
+        FHeadClient.SetBasicAuthentication(address, true, FCredentials.UserName, FCredentials.Password);
     }
     return answer;
 }
@@ -55,11 +56,19 @@ void TDownloadThread::Execute()
         QElapsedTimer pass;
         pass.start();
         TPassEnd end = TPassEnd::AfterDelay;
+        std::optional<TImageEntry> current;
         try {
-            end = DownloadPass();
+            end = DownloadPass(current);
         } catch (...) {
-            // Swallowed; the entry is left for the next pass or was already recorded.
+            // The entry is given up, or it would be tried again forever; a marked one is gone
+            // from the queue already and stays as it was marked.
+            if (current)
+                FState->MarkImageFailed(*current);
         }
+        // A picture the pass did not mark (a stop, credentials to try) goes back to the head of
+        // the queue.
+        if (current)
+            FState->ReleaseImage(*current);
         if (end == TPassEnd::Stopped)
             break;
         if (end == TPassEnd::WorkDone) {
@@ -75,25 +84,27 @@ void TDownloadThread::Execute()
         Synchronize([this] { FView->DownloadFinished(); });
 }
 
-TDownloadThread::TPassEnd TDownloadThread::DownloadPass()
+TDownloadThread::TPassEnd TDownloadThread::DownloadPass(std::optional<TImageEntry>& current)
 {
     WaitWhilePaused();
     if (!IsActive())
         return TPassEnd::Stopped;
-    const std::optional<TImageEntry> entry = FState->PeekImage();
-    if (!entry || FState->IsImageDone(entry->URL, true)) {
+    const std::optional<TImageEntry> entry = FState->ClaimImage();
+    current = entry;
+    if (!entry) {
         if (FState->PeekImage() || CrawlerRuns()) {
-            QThread::msleep(10);
+            // Woken by the next picture the crawler queues; the wait is short so that the end of
+            // the crawler and a stop are seen soon.
+            FState->WaitForImage(10);
             return TPassEnd::AfterDelay;
         }
         return TPassEnd::WorkDone;
     }
 
-    FCredentials.Host = HostOf(entry->URL);
-    BusyBegin();
     bool wanted = true;
     bool failed = false;
     if (FMinSize > 1) {
+        BusyBegin();
         FHeadClient.SetReferrer(entry->PageUrl);
         const THttpResult result = FHeadClient.Head(entry->URL);
         if (!IsActive())
@@ -103,13 +114,13 @@ TDownloadThread::TPassEnd TDownloadThread::DownloadPass()
             if (wanted && FHeadClient.ContentLength() >= 0)
                 wanted = FHeadClient.ContentLength() > FMinSize;
         } else if (result.IsProtocolError(401)) {
-            if (!AskBothCredentials())
+            if (!AskBothCredentials(FHeadClient.EffectiveURL()))
                 FState->MarkImageFailed(*entry);
             failed = true;
             wanted = false;
         }
+        BusyEnd();
     }
-    BusyEnd();
     if (!wanted) {
         if (!failed)
             FState->MarkImageDone(*entry);
@@ -138,9 +149,9 @@ TDownloadThread::TPassEnd TDownloadThread::Download(const TImageEntry& entry)
     QString savedName = MimeFixedName(fileName, contentType);
     bool failed = false;
     if (result.IsProtocolError(401)) {
-        if (!AskBothCredentials())
-            FState->MarkImageFailed(entry);
         file.remove();
+        if (!AskBothCredentials(FGetClient.EffectiveURL()))
+            FState->MarkImageFailed(entry);
         failed = true;
     } else if (result.Outcome == THttpOutcome::OtherError) {
         FState->MarkImageFailed(entry);
@@ -174,8 +185,7 @@ TDownloadThread::TPassEnd TDownloadThread::Download(const TImageEntry& entry)
             savedName = fileName;
     }
     const QString reported = QFileInfo(savedName).fileName();
-    if (FView)
-        Synchronize([&] { FView->AddDownloadedPicture(reported, entry.URL, entry.PageUrl, entry.LinkUrl); });
+    Post([this, reported, entry] { FView->AddDownloadedPicture(reported, entry.URL, entry.PageUrl, entry.LinkUrl); });
     return TPassEnd::AfterDelay;
 }
 

@@ -3,14 +3,16 @@
 #include "web/httpclient.h"
 #include "web/webworker.h"
 
+#include <optional>
+
 namespace orv {
 
 struct TImageEntry;
 
-/// The downloader of a web folder: takes the queued pictures, skips those the size and type rules
-/// reject, saves the others into the local folder under names of their own and reports each
-/// saved one to the host. Ends by itself when the picture queue is empty and the crawler has
-/// ended, or after Stop().
+/// A downloader of a web folder: claims the queued pictures one at a time (others may work on the
+/// same queue), skips those the size and type rules reject, saves the others into the local
+/// folder under names of their own and reports each saved one to the host. Ends by itself when
+/// the picture queue is empty and the crawler has ended, or after Stop().
 class TDownloadThread : public TWebWorker {
     Q_OBJECT
 
@@ -26,10 +28,12 @@ private:
     /// How a pass ends: the next pass at once, after the pause wait and the delay, or no more.
     enum class TPassEnd { Immediate, AfterDelay, Stopped, WorkDone };
 
-    TPassEnd DownloadPass();
+    /// current is set to the entry the pass works on, so a failure can mark it.
+    TPassEnd DownloadPass(std::optional<TImageEntry>& current);
     TPassEnd Download(const TImageEntry& entry);
     bool CrawlerRuns() const;
-    bool AskBothCredentials();
+    /// After a 401 from address: asks for credentials for that address's origin.
+    bool AskBothCredentials(const QString& address);
 
     THttpClient FGetClient;
     THttpClient FHeadClient;

@@ -69,6 +69,8 @@ THttpClient::THttpClient()
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    // Credentials never follow a redirect to another origin.
+    curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 4L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -100,12 +102,38 @@ void THttpClient::SetMaxRedirects(int count)
     curl_easy_setopt(Easy(FEasy), CURLOPT_MAXREDIRS, long(count));
 }
 
-void THttpClient::SetBasicAuthentication(bool on, const QString& userName, const QString& password)
+void THttpClient::SetBasicAuthentication(const QString& address, bool on, const QString& userName,
+                                         const QString& password)
 {
-    CURL* easy = Easy(FEasy);
-    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, on ? CURLAUTH_BASIC : CURLAUTH_NONE);
-    curl_easy_setopt(easy, CURLOPT_USERNAME, on ? userName.toUtf8().constData() : nullptr);
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, on ? password.toUtf8().constData() : nullptr);
+    const QString origin = OriginOf(address);
+    if (origin.isEmpty())
+        return;
+    if (on)
+        FCredentials.insert(origin, {userName.toUtf8(), password.toUtf8()});
+    else
+        FCredentials.remove(origin);
+}
+
+void THttpClient::SetSiteCookies(const QString& address, const QStringList& cookies)
+{
+    const QString host = QUrl(address).host().toLower();
+    if (host.isEmpty())
+        return;
+    // An address literal or a one-label name is a site of one host.
+    const QString site = SiteKey(host);
+    const bool tailMatch = !IsAddressLiteral(host) && site.contains(QLatin1Char('.'));
+    for (const QString& line : cookies)
+        for (const QString& piece : line.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            QByteArray pair = OneLine(piece.trimmed());
+            pair.replace('\t', "");
+            const qsizetype equals = pair.indexOf('=');
+            if (equals <= 0)
+                continue;
+            // Netscape cookie-file form: domain, tail match, path, secure, expiry, name, value.
+            const QByteArray entry = (tailMatch ? site : host).toUtf8() + (tailMatch ? "\tTRUE" : "\tFALSE")
+                + "\t/\tFALSE\t0\t" + pair.left(equals).trimmed() + '\t' + pair.mid(equals + 1).trimmed();
+            curl_easy_setopt(Easy(FEasy), CURLOPT_COOKIELIST, entry.constData());
+        }
 }
 
 void THttpClient::SetProxy(const QString& host, int port, bool authenticate, const QString& userName,
@@ -159,19 +187,26 @@ THttpResult THttpClient::Perform(const QString& address, QIODevice* out)
 {
     FOut = out;
     FBodyBytes = 0;
-    FRefusedBody = FTooLarge = FWriteFailed = FBodyChecked = FBodyDeclined = false;
+    FRefusedBody = FTooLarge = FWriteFailed = FBodyChecked = FBodyDeclined = FCut = false;
     FChallenges.clear();
     FResponseCode = 0;
     FContentType.clear();
     FContentLength = -1;
     FEffectiveURL = address;
 
-    const QUrl url(address);
+    QUrl url(address);
     if (!url.isValid() || url.isRelative())
         return {THttpOutcome::OtherError, 0, QStringLiteral("Invalid address")};
+    // Credentials come from the table of origins only, never from an address on a page.
+    url.setUserInfo(QString());
     CURL* easy = Easy(FEasy);
     CURLM* multi = Multi(FMulti);
     curl_easy_setopt(easy, CURLOPT_URL, url.toEncoded().constData());
+    const auto credentials = FCredentials.constFind(OriginOf(url.toString()));
+    const bool authenticate = credentials != FCredentials.cend();
+    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, authenticate ? CURLAUTH_BASIC : CURLAUTH_NONE);
+    curl_easy_setopt(easy, CURLOPT_USERNAME, authenticate ? credentials->first.constData() : nullptr);
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, authenticate ? credentials->second.constData() : nullptr);
 
     curl_multi_add_handle(multi, easy);
     bool stopped = false;
@@ -214,7 +249,7 @@ THttpResult THttpClient::Perform(const QString& address, QIODevice* out)
         return {THttpOutcome::OtherError, FResponseCode, QStringLiteral("The answer is too large.")};
     if (FWriteFailed)
         return {THttpOutcome::OtherError, FResponseCode, QStringLiteral("The answer could not be written.")};
-    if (FBodyDeclined)
+    if (FBodyDeclined || FCut)
         return {THttpOutcome::Ok, FResponseCode, QString()};
     if (FRefusedBody || (code == CURLE_OK && FResponseCode >= 300)) {
         if (FResponseCode == 401 && FAuthorization) {
@@ -286,6 +321,14 @@ size_t THttpClient::OnWrite(const char* data, size_t length)
             return 0;
         }
     }
+    if (FCutOff >= 0 && FBodyBytes + qint64(length) > FCutOff) {
+        const qint64 kept = FCutOff - FBodyBytes;
+        FCut = true;
+        if (FOut->write(data, kept) != kept)
+            FWriteFailed = true;
+        FBodyBytes += kept;
+        return 0;
+    }
     if (FBodyBytes + qint64(length) > FMaxBodySize) {
         FTooLarge = true;
         return 0;
@@ -311,17 +354,15 @@ void ConfigureHttpClient(THttpClient& client, const TWWWSettings& settings, cons
     client.SetAuthorizationCallback(std::move(authorization));
     client.SetMaxRedirects(4);
     client.SetUserAgent(WebUserAgent());
-    client.SetBasicAuthentication(settings.UseBasicAuth, settings.UserName, settings.Password);
+    client.SetBasicAuthentication(settings.StartURL, settings.UseBasicAuth, settings.UserName, settings.Password);
     if (proxy.UseWebProxy)
         client.SetProxy(proxy.HostName, proxy.Port, proxy.UseAuthentication, proxy.UserName, proxy.Password);
-    for (const QString& cookie : settings.Cookies)
-        if (!cookie.trimmed().isEmpty())
-            client.AddCustomHeader(QStringLiteral("Cookie: ") + cookie.trimmed());
+    client.SetSiteCookies(settings.StartURL, settings.Cookies);
 }
 
 QString FinalURL(const THttpClient& client)
 {
-    return QUrl(client.EffectiveURL()).toString(QUrl::FullyEncoded);
+    return QUrl(client.EffectiveURL()).toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
 }
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -46,8 +47,12 @@ public:
     void SetUserAgent(const QString& userAgent);
     /// Redirects followed per request; one more ends the request with an error.
     void SetMaxRedirects(int count);
-    /// Basic authentication of the requests; the password goes only into the request header.
-    void SetBasicAuthentication(bool on, const QString& userName, const QString& password);
+    /// Basic authentication for the origin (scheme, host, port) of address: sent only to that
+    /// origin, never to another, nor across a redirect. Off forgets that origin's credentials.
+    void SetBasicAuthentication(const QString& address, bool on, const QString& userName, const QString& password);
+    /// Cookies ("a=b" or "a=b; c=d" a line) sent to the hosts of the site of address only, and
+    /// across redirects only to those; they are never written anywhere.
+    void SetSiteCookies(const QString& address, const QStringList& cookies);
     /// An empty host means no proxy (the environment's proxy variables are not used either).
     void SetProxy(const QString& host, int port, bool authenticate, const QString& userName,
                   const QString& password);
@@ -64,6 +69,9 @@ public:
     /// Bodies longer than this end the request with an error, so a hostile server cannot fill
     /// the disk. 512 MB unless set.
     void SetMaxBodySize(qint64 bytes) { FMaxBodySize = bytes; }
+    /// Bodies longer than this are cut there and the request still counts as done (Cut() tells);
+    /// -1 for none.
+    void SetBodyCutOff(qint64 bytes) { FCutOff = bytes; }
 
     /// Fetches address into out. Query parameters are sent encoded.
     THttpResult Get(const QString& address, QIODevice& out);
@@ -80,6 +88,8 @@ public:
     QString EffectiveURL() const { return FEffectiveURL; }
     /// The body check turned the body down; nothing of it was written.
     bool BodyDeclined() const { return FBodyDeclined; }
+    /// The body was cut at the cut-off.
+    bool Cut() const { return FCut; }
 
 private:
     struct TChallenge {
@@ -102,6 +112,9 @@ private:
     TAuthorizationCallback FAuthorization;
     TBodyCheck FBodyCheck;
     qint64 FMaxBodySize = 512LL * 1024 * 1024;
+    qint64 FCutOff = -1;
+    // origin -> user name and password
+    QHash<QString, std::pair<QByteArray, QByteArray>> FCredentials;
 
     // Per request.
     QIODevice* FOut = nullptr;
@@ -111,6 +124,7 @@ private:
     bool FWriteFailed = false;
     bool FBodyChecked = false;
     bool FBodyDeclined = false;
+    bool FCut = false;
     QList<TChallenge> FChallenges;
     int FResponseCode = 0;
     QString FContentType;
@@ -122,13 +136,13 @@ private:
 QString WebUserAgent();
 
 /// Sets a client up for one site: cookies kept and sent back, at most 4 redirects, the site's
-/// basic authentication, the proxy while its use flag is on, one "Cookie: " header per line of
-/// the site's cookies, and the worker's two callbacks.
+/// basic authentication for the origin of its start address, the proxy while its use flag is
+/// on, the site's cookie lines for the hosts of its site, and the worker's two callbacks.
 void ConfigureHttpClient(THttpClient& client, const TWWWSettings& settings, const TProxySettings& proxy,
                          THttpClient::TAuthorizationCallback authorization,
                          THttpClient::TProgressCallback progress);
 
-/// The address the client fetched last, after redirects.
+/// The address the client fetched last, after redirects, without user information.
 QString FinalURL(const THttpClient& client);
 
 } // namespace orv

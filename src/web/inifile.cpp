@@ -100,10 +100,18 @@ bool TIniFile::Save() const
     return file.commit();
 }
 
+// A "]" would end the header early; the name is kept readable otherwise. Every operation looks
+// names up in this form, so a name is found under what was written.
+QString CleanSectionName(const QString& section)
+{
+    return OneLine(section).replace(QLatin1Char(']'), QLatin1Char('_')).trimmed();
+}
+
 const TIniFile::TSection* TIniFile::FindSection(const QString& section) const
 {
+    const QString name = CleanSectionName(section);
     for (const TSection& candidate : FSections)
-        if (SameName(candidate.Name, section))
+        if (SameName(candidate.Name, name))
             return &candidate;
     return nullptr;
 }
@@ -136,8 +144,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    // A "]" would end the header early; the name is kept readable otherwise.
-    const QString sectionName = OneLine(section).replace(QLatin1Char(']'), QLatin1Char('_')).trimmed();
+    const QString sectionName = CleanSectionName(section);
     const QString keyName = OneLine(key).replace(QLatin1Char('='), QLatin1Char('_')).trimmed();
     TSection* found = FindSection(sectionName);
     if (!found) {
@@ -154,7 +161,8 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 
 void TIniFile::EraseSection(const QString& section)
 {
-    FSections.removeIf([&](const TSection& candidate) { return SameName(candidate.Name, section); });
+    const QString name = CleanSectionName(section);
+    FSections.removeIf([&](const TSection& candidate) { return SameName(candidate.Name, name); });
 }
 
 } // namespace orv

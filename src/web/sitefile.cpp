@@ -11,6 +11,7 @@
 #include "web/webaddress.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -102,6 +103,21 @@ TIniFile TSiteFile::LoadedFile() const
     return file;
 }
 
+TIniFile TSiteFile::LoadedForChange() const
+{
+    TIniFile file(FPath);
+    if (file.Load())
+        return file;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = FPath + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) && n < 1000; ++n)
+        aside = FPath + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
+    if (QFileInfo::exists(aside) || !QFile::rename(FPath, aside))
+        throw TWebError(QStringLiteral("Unable to read ") + FPath);
+    qWarning("%s could not be read and was moved to %s", qPrintable(FPath), qPrintable(aside));
+    return TIniFile(FPath);
+}
+
 void TSiteFile::SaveFile(const TIniFile& file) const
 {
     ForceFolders(FolderOf(FPath));
@@ -135,7 +151,7 @@ void TSiteFile::ReadSite(const QString& name, TWWWSettings& settings) const
 
 void TSiteFile::WriteSite(const TWWWSettings& settings)
 {
-    TIniFile file = LoadedFile();
+    TIniFile file = LoadedForChange();
     const QString section = SiteSection(settings.Name);
     const auto writeBool = [&](const char* key, bool value) {
         file.WriteString(section, QLatin1String(key), TSettingsStore::FormatBool(value));
@@ -167,7 +183,7 @@ void TSiteFile::WriteSite(const TWWWSettings& settings)
 
 void TSiteFile::EraseSite(const QString& name)
 {
-    TIniFile file = LoadedFile();
+    TIniFile file = LoadedForChange();
     file.EraseSection(SiteSection(name));
     SaveFile(file);
 }
@@ -186,7 +202,7 @@ QStringList TSiteFile::ReadSiteList() const
 
 void TSiteFile::WriteSiteList(const QStringList& list)
 {
-    TIniFile file = LoadedFile();
+    TIniFile file = LoadedForChange();
     file.WriteString(MainSection, SiteListKey, JoinList(list, QLatin1Char(',')));
     SaveFile(file);
 }

@@ -37,7 +37,8 @@ public:
     /// left alone. Raises TWebError when a yes/no value is neither "True", "False" nor a number.
     void ReadSite(const QString& name, TWWWSettings& settings) const;
     /// Writes every stored field into "SITE_" + settings.Name; the password only when it is to be
-    /// remembered, and then protected. Raises TWebError when the file cannot be written.
+    /// remembered, and then protected. Raises TWebError when the file cannot be written. A file
+    /// that cannot be read is kept aside as "<file>.damaged-<time>" and a new one begun.
     void WriteSite(const TWWWSettings& settings);
     void EraseSite(const QString& name);
 
@@ -56,6 +57,9 @@ public:
 
 private:
     TIniFile LoadedFile() const;
+    /// The file to change and write back. One that exists but cannot be read is moved aside
+    /// first, so a write never replaces what could not be read; TWebError when that fails.
+    TIniFile LoadedForChange() const;
     void SaveFile(const TIniFile& file) const;
 
     QString FPath;

@@ -35,6 +35,8 @@ TSpiderThread::TSpiderThread(const TWWWSettings& settings, bool createSuspended,
     // A page that turns out to be a picture goes to the downloader, which fetches it in any case:
     // its body is not needed here.
     FClient.SetBodyCheck([](const QString& contentType) { return !StartsWithNoCase(contentType, "image"); });
+    // What is never parsed is not kept on disk either.
+    FClient.SetBodyCutOff(THtmlDocument::MaxBytes);
 }
 
 bool TSpiderThread::AcceptPage(const QString& address, const QString& referrer, int hops) const
@@ -137,8 +139,18 @@ bool TSpiderThread::OpenPageFile(QFile& file, const QString& path)
     return true;
 }
 
-bool TSpiderThread::AskSiteCredentials()
+bool TSpiderThread::AnswersAsPicture(const TPageEntry& entry)
 {
+    BusyBegin();
+    FClient.SetReferrer(entry.Referrer);
+    const THttpResult result = FClient.Head(entry.URL);
+    BusyEnd();
+    return result.Outcome == THttpOutcome::Ok && StartsWithNoCase(FClient.ContentType(), "image");
+}
+
+bool TSpiderThread::AskSiteCredentials(const QString& address)
+{
+    FCredentials.Host = HostOf(address);
     const bool answer = AskCredentials([this](bool given) {
         FSettings.UseBasicAuth = given;
         FSettings.UserName = given ? FCredentials.UserName : QString();
@@ -146,7 +158,7 @@ bool TSpiderThread::AskSiteCredentials()
         FView->SiteCredentialsChanged(FSettings);
     });
     if (answer)
-        FClient.SetBasicAuthentication(true, FCredentials.UserName, FCredentials.Password);
+        FClient.SetBasicAuthentication(address, true, FCredentials.UserName, FCredentials.Password);
     return answer;
 }
 
@@ -155,23 +167,31 @@ void TSpiderThread::Execute()
     if (!FState)
         return;
     QString firstAddress;
+    int fetched = 0;
     while (IsActive()) {
         QElapsedTimer pass;
         pass.start();
         const std::optional<TPageEntry> entry = FState->PeekPage();
-        if (!entry)
+        if (!entry || (FSettings.MaxPages > 0 && fetched >= FSettings.MaxPages))
             break;
+        // The start page is the one no page linked.
+        const bool startPage = entry->Referrer.isEmpty();
         try {
             if (FState->IsPageVisited(entry->URL)) {
                 FState->MarkPageVisited(*entry);
+            } else if (IsImageFile(URLFileName(entry->URL)) && AnswersAsPicture(*entry)) {
+                FState->MovePageToImages(*entry);
             } else {
                 FCredentials.Host = HostOf(entry->URL);
                 QFile file;
                 if (!OpenPageFile(file, LocalFilePath(FLocalFolder, URLFileName(entry->URL)))) {
+                    if (startPage)
+                        FState->SetStartError(QStringLiteral("cannot create a file in ") + FLocalFolder);
                     FState->MarkPageFailed(*entry);
                 } else {
                     BusyBegin();
                     FClient.SetReferrer(entry->Referrer);
+                    ++fetched;
                     const THttpResult result = FClient.Get(entry->URL, file);
                     if (!IsActive())
                         break;
@@ -196,9 +216,19 @@ void TSpiderThread::Execute()
                         else
                             FState->MarkPageVisited(*entry);
                     } else if (result.IsProtocolError(401)) {
-                        if (!AskSiteCredentials())
-                            FState->MarkPageVisited(*entry);
+                        if (!AskSiteCredentials(FClient.EffectiveURL())) {
+                            if (startPage) {
+                                FState->SetStartError(QStringLiteral("HTTP status 401: no user name and password were accepted"));
+                                FState->MarkPageFailed(*entry);
+                            } else {
+                                FState->MarkPageVisited(*entry);
+                            }
+                        }
                     } else {
+                        if (startPage)
+                            FState->SetStartError(result.Outcome == THttpOutcome::ProtocolError
+                                                      ? QStringLiteral("HTTP status %1").arg(result.Status)
+                                                      : result.ErrorText);
                         FState->MarkPageFailed(*entry);
                     }
                     BusyEnd();

@@ -43,8 +43,12 @@ private:
     QString VisitElement(const struct THtmlElementInfo& element, const QString& base, const QString& link, int hops);
     void OfferImage(const QString& address, const QString& base, const QString& link);
     void OfferPage(const QString& address, const QString& base, int hops);
-    bool AskSiteCredentials();
+    /// After a 401 from address: asks for credentials for that address's origin.
+    bool AskSiteCredentials(const QString& address);
     bool OpenPageFile(QFile& file, const QString& path);
+    /// A link named like a picture is asked for its headers first: a picture goes to the
+    /// downloader without its body being fetched twice, or a connection closed to decline it.
+    bool AnswersAsPicture(const struct TPageEntry& entry);
 
     THttpClient FClient;
     QString FPageMask;

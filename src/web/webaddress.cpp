@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <arpa/inet.h>
+#include <libpsl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +42,7 @@ qsizetype LastSeparator(const QString& text)
     return -1;
 }
 
-// The host as the address writes it, without user information or port. QUrl would fold its
-// letter case, and the same-site rule tells hosts apart by it.
+// The host as the address writes it, without user information or port.
 QString RawHost(const QString& address)
 {
     const qsizetype schemeEnd = address.indexOf(QStringLiteral("://"));
@@ -159,22 +160,57 @@ QString HostOf(const QString& address)
     return IsUrl(address) ? RawHost(address) : QString();
 }
 
+bool IsAddressLiteral(const QString& host)
+{
+    if (host.startsWith(QLatin1Char('[')))
+        return true;
+    const QByteArray bytes = host.toLatin1();
+    unsigned char buffer[16];
+    return inet_pton(AF_INET, bytes.constData(), buffer) == 1 || inet_pton(AF_INET6, bytes.constData(), buffer) == 1;
+}
+
 QString SiteKey(const QString& host)
 {
-    QStringList labels;
-    for (const QString& piece : host.split(QLatin1Char('.'))) {
-        const QString label = piece.trimmed();
-        if (!label.isEmpty())
-            labels << label;
-    }
-    if (labels.size() <= 1)
-        return labels.value(0);
-    return labels.at(labels.size() - 2) + QLatin1Char('.') + labels.last();
+    QString name = host.trimmed().toLower();
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty() || IsAddressLiteral(name))
+        return name;
+    // The system's list, falling back to the copy built into the library.
+    static const psl_ctx_t* const list = [] {
+        const psl_ctx_t* latest = psl_latest(nullptr);
+        return latest ? latest : psl_builtin();
+    }();
+    const QByteArray bytes = name.toUtf8();
+    const char* domain = list ? psl_registrable_domain(list, bytes.constData()) : nullptr;
+    return domain ? QString::fromUtf8(domain) : name;
 }
 
 bool SameSite(const QString& a, const QString& b)
 {
     return SiteKey(RawHost(a)) == SiteKey(RawHost(b));
+}
+
+QString OriginOf(const QString& address)
+{
+    const QUrl url(address);
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(port);
+}
+
+bool TakeUserInfo(QString& address, QString& userName, QString& password)
+{
+    QUrl url(address);
+    if (!url.isValid() || url.userInfo().isEmpty())
+        return false;
+    userName = url.userName(QUrl::FullyDecoded);
+    password = url.password(QUrl::FullyDecoded);
+    url.setUserInfo(QString());
+    address = url.toString(QUrl::FullyEncoded);
+    return true;
 }
 
 QString ResolveLink(const QString& base, const QString& link)

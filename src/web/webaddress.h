@@ -23,12 +23,25 @@ QString URLDirectory(const QString& address);
 /// The host as written in a web address (letter case kept); empty for anything else.
 QString HostOf(const QString& address);
 
-/// The last two labels of a host: "img.example.com" gives "example.com".
+/// An IPv4 or IPv6 address rather than a name ("[::1]" too).
+bool IsAddressLiteral(const QString& host);
+
+/// The site a host belongs to, in lower case: its registrable domain by the public-suffix list
+/// ("www.bbc.co.uk" gives "bbc.co.uk"); an address literal, a public suffix itself or a name
+/// without a registrable part stands for itself.
 QString SiteKey(const QString& host);
 
-/// The two addresses have the same SiteKey (letter case counts). Two addresses without a host
-/// count as the same site.
+/// The two addresses have the same SiteKey (host names ignore letter case). Two addresses
+/// without a host count as the same site.
 bool SameSite(const QString& a, const QString& b);
+
+/// "scheme://host:port" in lower case with the port written out: what credentials are given
+/// for. Empty for an address without a host.
+QString OriginOf(const QString& address);
+
+/// Takes "user:password@" out of a web address; true when there was any. The two parts come
+/// back percent-decoded.
+bool TakeUserInfo(QString& address, QString& userName, QString& password);
 
 /// A link made absolute against the address of its page (RFC 3986); an absolute link is
 /// returned as it is.

@@ -4,6 +4,7 @@
 #include "web/credentialcache.h"
 #include "web/downloadthread.h"
 #include "web/spiderthread.h"
+#include "web/webaddress.h"
 
 namespace orv {
 
@@ -16,13 +17,23 @@ TWebCollector::TWebCollector(const TWWWSettings& settings, const TProxySettings&
     , FCredentials(credentials)
     , FState(std::make_shared<TCrawlState>())
 {
+    // Typed into the address, they are the start host's credentials and nothing else: never in
+    // a Referer, a reported address or a message.
+    QString userName;
+    QString password;
+    if (TakeUserInfo(FSettings.StartURL, userName, password)) {
+        FSettings.UseBasicAuth = true;
+        FSettings.UserName = userName;
+        FSettings.Password = password;
+    }
 }
 
 TWebCollector::~TWebCollector()
 {
     Stop();
     ReleaseWorker(FSpider);
-    ReleaseWorker(FDownloader);
+    for (TDownloadThread* downloader : std::as_const(FDownloaders))
+        ReleaseWorker(downloader);
 }
 
 void TWebCollector::Start()
@@ -31,16 +42,22 @@ void TWebCollector::Start()
         return;
     FState->AddPage(FSettings.StartURL, QString(), 0);
     FSpider = new TSpiderThread(FSettings, true, FProxy);
-    FDownloader = new TDownloadThread(FSettings, true, FSpider, FProxy);
-    for (TWebWorker* worker : {static_cast<TWebWorker*>(FSpider), static_cast<TWebWorker*>(FDownloader)}) {
+    // Two fetch pictures side by side, unless a delay between fetches asks for politeness.
+    const int downloaders = FSettings.DownloadDelay == 0 ? 2 : 1;
+    for (int i = 0; i < downloaders; ++i)
+        FDownloaders.append(new TDownloadThread(FSettings, true, FSpider, FProxy));
+    QList<TWebWorker*> workers{FSpider};
+    for (TDownloadThread* downloader : std::as_const(FDownloaders))
+        workers.append(downloader);
+    for (TWebWorker* worker : workers) {
         worker->SetView(this);
         worker->SetPaused(FPaused);
         worker->SetPriority(QThread::LowPriority);
         connect(worker, &QThread::finished, this, &TWebCollector::WorkerEnded, Qt::QueuedConnection);
     }
-    // The crawler first: the downloader ends at once when it finds no crawler running.
-    FSpider->Resume();
-    FDownloader->Resume();
+    // The crawler first: a downloader ends at once when it finds no crawler running.
+    for (TWebWorker* worker : workers)
+        worker->Resume();
 }
 
 void TWebCollector::SetPaused(bool paused)
@@ -48,21 +65,22 @@ void TWebCollector::SetPaused(bool paused)
     FPaused = paused;
     if (FSpider)
         FSpider->SetPaused(paused);
-    if (FDownloader)
-        FDownloader->SetPaused(paused);
+    for (TDownloadThread* downloader : std::as_const(FDownloaders))
+        downloader->SetPaused(paused);
 }
 
 void TWebCollector::Stop()
 {
     if (FSpider)
         FSpider->Stop();
-    if (FDownloader)
-        FDownloader->Stop();
+    for (TDownloadThread* downloader : std::as_const(FDownloaders))
+        downloader->Stop();
 }
 
 bool TWebCollector::IsFinished() const
 {
-    return FSpider && FSpider->isFinished() && FDownloader->isFinished();
+    return FSpider && FSpider->isFinished()
+        && std::all_of(FDownloaders.cbegin(), FDownloaders.cend(), [](const TDownloadThread* d) { return d->isFinished(); });
 }
 
 void TWebCollector::WorkerEnded()

@@ -28,7 +28,9 @@ public:
         QString LinkUrl;
     };
 
-    /// credentials answers the workers' credential requests; it must outlive the collector.
+    /// credentials answers the workers' credential requests; it must outlive the collector. A user
+    /// name and password in the start address are taken out of it and become the credentials of
+    /// its origin.
     TWebCollector(const TWWWSettings& settings, const TProxySettings& proxy, const QString& folder,
                   TCredentialCache& credentials, QObject* parent = nullptr);
     /// Stops the workers and releases them.
@@ -42,14 +44,15 @@ public:
     void Stop();
     /// Both workers have ended.
     bool IsFinished() const;
-    /// The downloader ran out of work by itself.
-    bool DownloadWasFinished() const { return FDownloadFinished; }
+    /// Every downloader ran out of work by itself.
+    bool DownloadWasFinished() const { return !FDownloaders.isEmpty() && FDownloadsFinished == FDownloaders.size(); }
 
     const QList<TSavedPicture>& Saved() const { return FSaved; }
     /// Fetches under way right now (BusyBegin minus BusyEnd).
     int Busy() const { return FBusy; }
     TSpiderThread* Spider() const { return FSpider; }
-    TDownloadThread* Downloader() const { return FDownloader; }
+    /// The first downloader; null before Start().
+    TDownloadThread* Downloader() const { return FDownloaders.value(0); }
     const TWWWSettings& Settings() const { return FSettings; }
 
     // TWebFolderHost
@@ -61,7 +64,7 @@ public:
     void SiteCredentialsChanged(const TWWWSettings& settings) override;
     void AddDownloadedPicture(const QString& fileName, const QString& imageUrl, const QString& pageUrl,
                               const QString& linkUrl) override;
-    void DownloadFinished() override { FDownloadFinished = true; }
+    void DownloadFinished() override { ++FDownloadsFinished; }
 
 signals:
     void PictureSaved(const TWebCollector::TSavedPicture& picture);
@@ -76,10 +79,10 @@ private:
     TCredentialCache& FCredentials;
     std::shared_ptr<TCrawlState> FState;
     TSpiderThread* FSpider = nullptr;
-    TDownloadThread* FDownloader = nullptr;
+    QList<TDownloadThread*> FDownloaders;
     QList<TSavedPicture> FSaved;
     int FBusy = 0;
-    bool FDownloadFinished = false;
+    qsizetype FDownloadsFinished = 0;
     bool FPaused = false;
     bool FFinishedSent = false;
 };

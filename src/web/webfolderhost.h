@@ -11,9 +11,10 @@ struct TAuthenticationInfo;
 struct TWWWSettings;
 
 /// What a web folder offers its crawler and downloader: the crawl state, the local folder, and
-/// the calls they make into the main thread. The workers call every operation except
-/// CrawlState() and LocalFolder() through their synchronised call, so these run in the main
-/// thread while the worker waits, and only while the worker is still active.
+/// the calls they make into the main thread. Every operation except CrawlState() and
+/// LocalFolder() runs in the main thread, and only while the worker is still active:
+/// RequestCredentials() and SiteCredentialsChanged() while the worker waits; BusyBegin(),
+/// BusyEnd() and AddDownloadedPicture() posted, in order, while the worker goes on.
 class TWebFolderHost {
 public:
     virtual ~TWebFolderHost() = default;

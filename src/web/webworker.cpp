@@ -53,16 +53,29 @@ bool TWebWorker::AskCredentials(const std::function<void(bool answer)>& inMainTh
     return answer;
 }
 
+void TWebWorker::Post(std::function<void()> call)
+{
+    if (!FView || !IsActive())
+        return;
+    // The worker object lives in the main thread: the call is delivered there, and dropped with
+    // the object if it is deleted first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, call = std::move(call)] {
+            if (IsActive())
+                call();
+        },
+        Qt::QueuedConnection);
+}
+
 void TWebWorker::BusyBegin()
 {
-    if (FView)
-        Synchronize([this] { FView->BusyBegin(); });
+    Post([this] { FView->BusyBegin(); });
 }
 
 void TWebWorker::BusyEnd()
 {
-    if (FView)
-        Synchronize([this] { FView->BusyEnd(); });
+    Post([this] { FView->BusyEnd(); });
 }
 
 void TWebWorker::WaitDownloadDelay(const QElapsedTimer& pass) const

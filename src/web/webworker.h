@@ -38,8 +38,14 @@ protected:
     /// there too, with the answer, while the worker waits.
     bool AskCredentials(const std::function<void(bool answer)>& inMainThread);
 
+    /// Posted, not waited for: the worker goes on while the main thread catches up.
     void BusyBegin();
     void BusyEnd();
+
+    /// Runs call in the main thread later, in order with the synchronised calls, while the worker
+    /// goes on; skipped when the worker has been stopped (or is gone) by then. A thread hop per
+    /// item that nobody waits for keeps a busy machine's scheduling off the crawl's path.
+    void Post(std::function<void()> call);
 
     /// Sleeps until the download delay has passed since pass was started, or the worker stops.
     void WaitDownloadDelay(const QElapsedTimer& pass) const;

@@ -25,6 +25,7 @@ struct TWWWSettings {
     QString ImageMask = QStringLiteral("*");
     uint DownloadDelay = 0;           ///< tenths of a second between the starts of two work items
     bool DeleteBadImageTypes = true;
+    int MaxPages = 0;                 ///< pages a crawl fetches at most, so an endless site ends; 0 = no limit; never stored
 
     /// Copies every field, the cookie list line by line.
     void Assign(const TWWWSettings& source) { *this = source; }

@@ -21,6 +21,8 @@ events { worker_connections 64; }
 http {
     log_format orv '$request_method $request_uri $status';
     access_log @DIR@/access.log orv;
+    log_format orvheaders '$host $request_uri auth=$http_authorization cookie=$http_cookie referer=$http_referer';
+    access_log @DIR@/headers.log orvheaders;
     client_body_temp_path @DIR@/tmp/body;
     proxy_temp_path @DIR@/tmp/proxy;
     fastcgi_temp_path @DIR@/tmp/fastcgi;
@@ -40,6 +42,7 @@ http {
     server {
         listen 127.0.0.1:@PORT@;
         listen 127.2.0.1:@PORT@;
+        listen 127.0.0.2:@PORT@;
         server_name _;
         root @ROOT@;
 @DIRECTIVES@
@@ -144,9 +147,24 @@ void TNginxServer::Stop()
     }
 }
 
+QString TNginxServer::OtherHostUrl() const
+{
+    return QStringLiteral("http://127.0.0.2:%1").arg(FPort);
+}
+
 QStringList TNginxServer::Requests() const
 {
-    QFile log(FDir.filePath(QStringLiteral("access.log")));
+    return LogLines(QStringLiteral("access.log"));
+}
+
+QStringList TNginxServer::RequestHeaders() const
+{
+    return LogLines(QStringLiteral("headers.log"));
+}
+
+QStringList TNginxServer::LogLines(const QString& name) const
+{
+    QFile log(FDir.filePath(name));
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

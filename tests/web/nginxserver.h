@@ -26,14 +26,20 @@ public:
     QString BaseUrl() const;
     /// The same server under another host name, which is another site.
     QString OtherSiteUrl() const;
+    /// "http://127.0.0.2:<port>": the same server on another host (and so another site).
+    QString OtherHostUrl() const;
     QString ErrorText() const { return FError; }
 
     /// One line per request so far: "METHOD URI STATUS", in order. nginx writes a line after it
     /// has answered, so a client may see the answer before the line.
     QStringList Requests() const;
+    /// One line per request so far: "HOST URI auth=... cookie=... referer=...", "-" for a header
+    /// that was not sent.
+    QStringList RequestHeaders() const;
 
 private:
     bool TryStart(const QString& serverDirectives);
+    QStringList LogLines(const QString& name) const;
 
     QTemporaryDir FDir;
     QProcess FProcess;

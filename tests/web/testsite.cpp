@@ -66,7 +66,8 @@ QString TestSiteDirectives()
                           .arg(i < 5 ? QStringLiteral("/s%1").arg(i + 1) : QStringLiteral("/redirected.html"));
     directives += QStringLiteral(R"(
 location = /toother { return 302 http://localhost:$server_port/other.html; }
-location = /tosamesite { return 302 http://127.2.0.1:$server_port/a/one.html; }
+location = /tosamesite { return 302 http://img.orv.localhost:$server_port/a/one.html; }
+location = /tootherhost { return 302 http://127.0.0.2:$server_port/pics/redirected.png; }
 location /private/ { auth_basic "Orvella Test"; auth_basic_user_file @DIR@/htpasswd; }
 location = /cookie/set.html { add_header Set-Cookie "orvtoken=granted; Path=/"; }
 location = /cookie/need.html { if ($cookie_orvtoken != "granted") { return 403; } }

@@ -17,7 +17,9 @@ class TNginxServer;
 //   /a/b/three.html  hop 3: /pics/three.png
 //   /r1 ... /r4      a chain of four redirects to /redirected.html; /s1 ... /s5 one of five
 //   /toother         a redirect to the same server under another host name (another site)
-//   /tosamesite      a redirect to /a/one.html on 127.2.0.1 (another host of the same site)
+//   /tosamesite      a redirect to /a/one.html on img.orv.localhost (another host of the same site
+//                    as www.orv.localhost; both names are loopback)
+//   /tootherhost     a redirect to /pics/redirected.png on 127.0.0.2 (another host, another site)
 //   /private/        basic authentication, realm "Orvella Test", user "ann", password "secret"
 //   /cookie/set.html sets orvtoken=granted and links /cookie/need.html, which needs it back
 //   /sitecookie.html needs the cookie session=opened from the site settings

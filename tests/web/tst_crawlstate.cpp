@@ -19,6 +19,8 @@ private slots:
     void doneImageIsPurgedFromQueue();
     void markImageDoneKeepsOneDoneEntry();
     void markImageFailedRecordsAddress();
+    void claimedPicturesGoToOneDownloaderEach();
+    void releasedPictureIsClaimedAgainFirst();
 };
 
 void TestCrawlState::addPageKeepsTheSmallerHopCount_data()
@@ -142,6 +144,47 @@ void TestCrawlState::markImageFailedRecordsAddress()
     QVERIFY(state.IsFailed(QStringLiteral("http://h/bad.jpg")));
     state.AddFailedAddress(QStringLiteral("http://h/other.jpg"));
     QVERIFY(state.IsFailed(QStringLiteral("http://h/OTHER.jpg")));
+}
+
+void TestCrawlState::claimedPicturesGoToOneDownloaderEach()
+{
+    TCrawlState state;
+    const QString done = QStringLiteral("http://h/done.jpg");
+    state.AddImage(done, QString(), QString());
+    state.MarkImageDone(*state.ClaimImage());
+    state.AddImage(done, QString(), QString());   // found again as a page
+    state.AddImage(QStringLiteral("http://h/a.jpg"), QString(), QString());
+    state.AddImage(QStringLiteral("http://h/b.jpg"), QString(), QString());
+    const auto first = state.ClaimImage();
+    const auto second = state.ClaimImage();
+    QVERIFY(first && second);
+    QCOMPARE(first->URL, QStringLiteral("http://h/a.jpg"));
+    QCOMPARE(second->URL, QStringLiteral("http://h/b.jpg"));
+    QVERIFY(!state.ClaimImage());
+    // Claimed ones stay known and queued until they are marked.
+    QVERIFY(state.IsImageKnown(first->URL));
+    state.AddImage(first->URL, QString(), QString());
+    QCOMPARE(state.Counts().QueuedImages, 2);
+    state.MarkImageDone(*second);
+    state.MarkImageFailed(*first);
+    QCOMPARE(state.Counts().QueuedImages, 0);
+    QCOMPARE(state.Counts().DoneImages, 2);
+    QVERIFY(state.IsFailed(first->URL));
+}
+
+void TestCrawlState::releasedPictureIsClaimedAgainFirst()
+{
+    TCrawlState state;
+    state.AddImage(QStringLiteral("http://h/a.jpg"), QString(), QString());
+    state.AddImage(QStringLiteral("http://h/b.jpg"), QString(), QString());
+    const auto claimed = state.ClaimImage();
+    state.ReleaseImage(*claimed);
+    QCOMPARE(state.ClaimImage()->URL, QStringLiteral("http://h/a.jpg"));
+    // A marked picture is not released into the queue again.
+    state.MarkImageDone(*claimed);
+    state.ReleaseImage(*claimed);
+    QCOMPARE(state.ClaimImage()->URL, QStringLiteral("http://h/b.jpg"));
+    QVERIFY(!state.ClaimImage());
 }
 
 QTEST_GUILESS_MAIN(TestCrawlState)

@@ -34,6 +34,10 @@ private slots:
     void tagFloodIsCut();
     void noClosingBracketScansOnce();
     void randomBytesParse();
+    void textThatOpensNothingIsNotCounted_data();
+    void textThatOpensNothingIsNotCounted();
+    void attributesAreReadAsHtml_data();
+    void attributesAreReadAsHtml();
     void quotedPart_data();
     void quotedPart();
 };
@@ -91,6 +95,53 @@ void TestHtmlDocument::randomBytesParse()
         const THtmlDocument document("<img src=first.jpg>" + bytes);
         QCOMPARE(Visits(document).mid(0, 2), QStringList({"1:@", "0:first.jpg@"}));
     }
+}
+
+void TestHtmlDocument::textThatOpensNothingIsNotCounted_data()
+{
+    QTest::addColumn<QByteArray>("filler");
+    QTest::newRow("script") << "<script>" + QByteArray("if (a<b) c<d;").repeated(THtmlDocument::MaxDepth * 2)
+            + "</SCRIPT>";
+    QTest::newRow("style") << "<style>" + QByteArray("p<em {}").repeated(THtmlDocument::MaxDepth * 2) + "</style>";
+    QTest::newRow("comment") << "<!--" + QByteArray("<div>").repeated(THtmlDocument::MaxDepth * 2) + "-->";
+    QTest::newRow("textarea") << "<textarea>" + QByteArray("<b>").repeated(THtmlDocument::MaxDepth * 2)
+            + "</textarea>";
+}
+
+void TestHtmlDocument::textThatOpensNothingIsNotCounted()
+{
+    QFETCH(QByteArray, filler);
+    const THtmlDocument document("<body><img src=first.jpg>" + filler + "<img src=after.jpg></body>");
+    QCOMPARE(Visits(document), QStringList({"1:@", "0:first.jpg@", "0:after.jpg@"}));
+}
+
+void TestHtmlDocument::attributesAreReadAsHtml_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QStringList>("visits");
+    QTest::newRow("letter case") << QByteArray("<BODY><IMG SRC=\"A.JPG\"></BODY>") << QStringList({"1:@", "0:A.JPG@"});
+    QTest::newRow("quoted >") << QByteArray("<img alt='a > b' src=x.jpg>") << QStringList({"1:@", "0:x.jpg@"});
+    QTest::newRow("unquoted with slash") << QByteArray("<a href=pics/>x</a>") << QStringList({"1:@", "7:pics/@"});
+    QTest::newRow("first of repeated") << QByteArray("<img src=a.jpg src=b.jpg>") << QStringList({"1:@", "0:a.jpg@"});
+    QTest::newRow("references") << QByteArray("<a href=\"s?a=1&copy=2&amp;c=&#51;&#x34;\">x</a>")
+                                << QStringList({"1:@", "7:s?a=1&copy=2&c=34@"});
+    QTest::newRow("a new link ends the open one")
+        << QByteArray("<a href=one.html><a href=two.html><img src=in.jpg></a><img src=out.jpg>")
+        << QStringList({"1:@", "7:one.html@", "7:two.html@", "0:in.jpg@two.html", "0:out.jpg@"});
+    QTest::newRow("cell end ends a link in it")
+        << QByteArray("<table><tr><td><a href=big.jpg><img src=t.jpg></td><td><img src=u.jpg></td></tr></table>")
+        << QStringList({"1:@", "2:@", "7:big.jpg@", "0:t.jpg@big.jpg", "2:@", "0:u.jpg@"});
+    QTest::newRow("noscript holds markup") << QByteArray("<noscript><img src=lazy.jpg></noscript>")
+                                           << QStringList({"1:@", "0:lazy.jpg@"});
+    QTest::newRow("empty comment") << QByteArray("<!--><img src=a.jpg>-->") << QStringList({"1:@", "0:a.jpg@"});
+    QTest::newRow("tag cut by the end") << QByteArray("<img src=a.jpg><img src=\"b.jpg") << QStringList({"1:@", "0:a.jpg@"});
+}
+
+void TestHtmlDocument::attributesAreReadAsHtml()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QStringList, visits);
+    QCOMPARE(Visits(THtmlDocument(html)), visits);
 }
 
 void TestHtmlDocument::quotedPart_data()

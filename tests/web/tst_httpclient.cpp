@@ -130,9 +130,10 @@ void TestHttpClient::unauthorizedNamesRealm()
     QVERIFY(Fetch(client, QStringLiteral("/private/index.html"), &body).IsProtocolError(401));
     QVERIFY(body.isEmpty());
     QCOMPARE(challenges, QStringList{QStringLiteral("Basic/Orvella Test")});
-    client.SetBasicAuthentication(true, QStringLiteral("ann"), QStringLiteral("wrong"));
+    const QString address = FServer.BaseUrl() + QStringLiteral("/private/index.html");
+    client.SetBasicAuthentication(address, true, QStringLiteral("ann"), QStringLiteral("wrong"));
     QVERIFY(Fetch(client, QStringLiteral("/private/index.html")).IsProtocolError(401));
-    client.SetBasicAuthentication(true, QStringLiteral("ann"), QStringLiteral("secret"));
+    client.SetBasicAuthentication(address, true, QStringLiteral("ann"), QStringLiteral("secret"));
     QCOMPARE(Fetch(client, QStringLiteral("/private/index.html"), &body).Outcome, THttpOutcome::Ok);
     QVERIFY(body.contains("photo.jpg"));
     QCOMPARE(challenges.size(), 2);
@@ -152,6 +153,7 @@ void TestHttpClient::cookiesAreSentBack()
 void TestHttpClient::siteCookieLinesAreSent()
 {
     TWWWSettings site;
+    site.StartURL = FServer.BaseUrl() + QStringLiteral("/");
     THttpClient plain;
     ConfigureHttpClient(plain, site, TProxySettings(), {}, {});
     QVERIFY(Fetch(plain, QStringLiteral("/sitecookie.html")).IsProtocolError(403));

@@ -2,6 +2,7 @@
 #include "web/sitefile.h"
 #include "web/weberror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +54,9 @@ private slots:
     void badIntegerReadsDefault();
     void siteListOperations();
     void eraseSite();
+    void unreadableFileIsKeptAside();
+    void namesAreCleanedOnEveryPath_data();
+    void namesAreCleanedOnEveryPath();
     void findSiteForUrl_data();
     void findSiteForUrl();
     void transfer_data();
@@ -227,6 +231,50 @@ void TestSiteFile::eraseSite()
     FFile->WriteSite(HolidaySite());
     FFile->EraseSite(QStringLiteral("Holiday"));
     QVERIFY(!FileText().contains(QStringLiteral("SITE_Holiday")));
+}
+
+void TestSiteFile::unreadableFileIsKeptAside()
+{
+    // Larger than a settings file may be, so it cannot be read: a write must not replace it.
+    QByteArray text = "[MAIN_SECTION]\nSITE_LIST=Old\n[SITE_Old]\nSTART_URL=http://old.example.com/\n";
+    text += QByteArray("; padding\n").repeated(900 * 1024);
+    QVERIFY(text.size() > 8 * 1024 * 1024);
+    WriteFileText(text);
+    FFile->WriteSite(HolidaySite());
+    FFile->AddSiteName(QStringLiteral("Holiday"));
+    const QStringList aside = QDir(FDir->path()).entryList({QStringLiteral("orvella-www.ini.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(FDir->filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), text);
+    QCOMPARE(FFile->ReadSiteList(), QStringList{QStringLiteral("Holiday")});
+    TWWWSettings read;
+    FFile->ReadSite(QStringLiteral("Holiday"), read);
+    QCOMPARE(read.StartURL, HolidaySite().StartURL);
+}
+
+void TestSiteFile::namesAreCleanedOnEveryPath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bracket") << "Holiday [2024]";
+    QTest::newRow("line break") << "Holiday\n2024";
+    QTest::newRow("carriage return") << "Holiday\r\n[x]";
+}
+
+void TestSiteFile::namesAreCleanedOnEveryPath()
+{
+    QFETCH(QString, name);
+    TWWWSettings site = HolidaySite();
+    site.Name = name;
+    FFile->WriteSite(site);
+    TWWWSettings read;
+    FFile->ReadSite(name, read);
+    QCOMPARE(read.StartURL, site.StartURL);
+    QCOMPARE(read.MaxHopCount, site.MaxHopCount);
+    FFile->EraseSite(name);
+    FFile->ReadSite(name, read);
+    QCOMPARE(read.StartURL, QString());
+    QVERIFY(!FileText().contains(QStringLiteral("www.example.com/holiday")));
 }
 
 void TestSiteFile::findSiteForUrl_data()

@@ -3,6 +3,7 @@
 #include "testsite.h"
 #include "web/crawlstate.h"
 #include "web/credentialcache.h"
+#include "web/htmldocument.h"
 #include "web/spiderthread.h"
 #include "web/webcollector.h"
 
@@ -50,6 +51,16 @@ private slots:
     void pauseHoldsTheWorkers();
     void stopEndsAStalledDownload();
     void hugePageIsCutNotLoaded();
+    void credentialsAndCookiesStayWithTheirHost();
+    void userInfoLeavesTheStartAddress();
+    void upperCaseHostIsCrawled();
+    void scriptsDoNotCutThePage();
+    void pageOnDiskIsCutAtWhatIsParsed();
+    void repeatedLinksAreQueuedOnce();
+    void maxPagesEndsTheCrawl();
+    void failedDownloadPassGivesTheEntryUp();
+    void startErrorNamesTheCause_data();
+    void startErrorNamesTheCause();
 
 private:
     TWWWSettings Site(const QString& startPath) const;
@@ -232,7 +243,9 @@ void TestSpiderThread::wrongCredentialsAreAskedThreeTimes()
     TWebCollector* collector = Collector(Site(QStringLiteral("/private/index.html")));
     RUN_CRAWL(collector);
     QVERIFY(collector->Saved().isEmpty());
-    QVERIFY(collector->CrawlState()->IsPageVisited(FServer.BaseUrl() + QStringLiteral("/private/index.html")));
+    // A start page that cannot be read is a failure with its cause.
+    QVERIFY(collector->CrawlState()->IsFailed(FServer.BaseUrl() + QStringLiteral("/private/index.html")));
+    QVERIFY(collector->CrawlState()->StartError().contains(QStringLiteral("401")));
     QVERIFY(FPrompts >= 1 && FPrompts <= 3);
     QVERIFY(FServer.Requests().filter(QStringLiteral("/private/index.html 401")).size() - refusedBefore <= 4);
 }
@@ -257,9 +270,10 @@ void TestSpiderThread::redirectedStart_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QStringList>("pictures");
-    // 127.2.0.1 is another host of the same site as 127.0.0.1; localhost is another site.
+    // img.orv.localhost is another host of the site of www.orv.localhost; localhost is another site.
     QTest::newRow("other host, same site")
-        << "/tosamesite" << QStringList{"127.2.0.1/a/sample.jpg", "127.2.0.1/pics/one.png"};
+        << "http://www.orv.localhost:@PORT@/tosamesite"
+        << QStringList{"img.orv.localhost/a/sample.jpg", "img.orv.localhost/pics/one.png"};
     QTest::newRow("other site") << "/toother" << QStringList();
 }
 
@@ -267,7 +281,7 @@ void TestSpiderThread::redirectedStart()
 {
     QFETCH(QString, start);
     QFETCH(QStringList, pictures);
-    TWWWSettings site = Site(start);
+    TWWWSettings site = Site(start.replace(QStringLiteral("@PORT@"), QString::number(FServer.Port())));
     site.CheckEntireWebSite = false;
     site.MaxHopCount = 0;
     TWebCollector* collector = Collector(site);
@@ -331,6 +345,183 @@ void TestSpiderThread::hugePageIsCutNotLoaded()
     TWebCollector* collector = Collector(Site(FFaults.BaseUrl() + QStringLiteral("/huge.html")));
     RUN_CRAWL(collector);
     QVERIFY(collector->CrawlState()->IsImageKnown(FFaults.BaseUrl() + QStringLiteral("/first.jpg")));
+}
+
+void TestSpiderThread::credentialsAndCookiesStayWithTheirHost()
+{
+    // Pages and pictures on another host, linked and behind a redirect.
+    QVERIFY(WriteTestPage(FServer, QStringLiteral("/private/cross.html"),
+                          QStringLiteral("<body><img src=\"photo.jpg\"><img src=\"%1/pics/red.jpg\">"
+                                         "<img src=\"/tootherhost\"><a href=\"%1/abs.html\">a</a></body>")
+                              .arg(FServer.OtherHostUrl())));
+    const int before = FServer.RequestHeaders().size();
+    TWWWSettings site = Site(QStringLiteral("/private/cross.html"));
+    site.UseBasicAuth = true;
+    site.UserName = QStringLiteral("ann");
+    site.Password = QStringLiteral("secret");
+    site.Cookies = QStringList{QStringLiteral("session=opened")};
+    site.CheckEntireWebSite = false;
+    site.MaxHopCount = 1;
+    site.SameWebSite = false;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QCOMPARE(FPrompts, 0);
+    QCOMPARE(SavedImagePaths(*collector),
+             QStringList({"/private/photo.jpg", "/tootherhost", "127.0.0.2/pics/abs.png", "127.0.0.2/pics/red.jpg"}));
+    QTRY_VERIFY(FServer.RequestHeaders().filter(QStringLiteral("/pics/abs.png")).size() > 0);
+    const QStringList lines = FServer.RequestHeaders().mid(before);
+    const QStringList own = lines.filter(QRegularExpression(QStringLiteral("^127\\.0\\.0\\.1 ")));
+    const QStringList other = lines.filter(QRegularExpression(QStringLiteral("^127\\.0\\.0\\.2 ")));
+    QVERIFY(!own.isEmpty() && other.size() >= 4);
+    for (const QString& line : own)
+        QVERIFY2(line.contains(QStringLiteral("auth=Basic ")) && line.contains(QStringLiteral("cookie=session=opened")),
+                 qPrintable(line));
+    for (const QString& line : other)
+        QVERIFY2(line.contains(QStringLiteral("auth=- cookie=-")), qPrintable(line));
+}
+
+void TestSpiderThread::userInfoLeavesTheStartAddress()
+{
+    QVERIFY(WriteTestPage(FServer, QStringLiteral("/private/typed.html"),
+                          QStringLiteral("<body><img src=\"photo.jpg\"><img src=\"%1/pics/green.png\"></body>")
+                              .arg(FServer.OtherHostUrl())));
+    const int before = FServer.RequestHeaders().size();
+    TWWWSettings site = Site(QStringLiteral("http://ann:secret@127.0.0.1:%1/private/typed.html").arg(FServer.Port()));
+    site.CheckEntireWebSite = false;
+    site.SameWebSite = false;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QCOMPARE(FPrompts, 0);
+    QCOMPARE(SavedImagePaths(*collector), QStringList({"/private/photo.jpg", "127.0.0.2/pics/green.png"}));
+    for (const TWebCollector::TSavedPicture& picture : collector->Saved())
+        QVERIFY2(!picture.PageUrl.contains(QStringLiteral("secret")), qPrintable(picture.PageUrl));
+    QVERIFY(!collector->Settings().StartURL.contains(QStringLiteral("secret")));
+    QTRY_VERIFY(FServer.RequestHeaders().filter(QStringLiteral("/pics/green.png")).size() > 0);
+    const QStringList lines = FServer.RequestHeaders().mid(before);
+    for (const QString& line : lines) {
+        QVERIFY2(!line.contains(QStringLiteral("secret")) && !line.contains(QStringLiteral("ann:")), qPrintable(line));
+        if (line.startsWith(QLatin1String("127.0.0.2 ")))
+            QVERIFY2(line.contains(QStringLiteral("auth=-")), qPrintable(line));
+    }
+}
+
+void TestSpiderThread::upperCaseHostIsCrawled()
+{
+    TWWWSettings lower = Site(QStringLiteral("http://localhost:%1/index.html").arg(FServer.Port()));
+    lower.CheckEntireWebSite = false;
+    lower.MaxHopCount = 1;
+    TWebCollector* collector = Collector(lower);
+    RUN_CRAWL(collector);
+    const QStringList expected = SavedImagePaths(*collector);
+    QVERIFY(expected.size() > 5);
+    init();
+    TWWWSettings upper = lower;
+    upper.StartURL = QStringLiteral("http://LOCALHOST:%1/index.html").arg(FServer.Port());
+    collector = Collector(upper);
+    RUN_CRAWL(collector);
+    QCOMPARE(SavedImagePaths(*collector), expected);
+}
+
+void TestSpiderThread::scriptsDoNotCutThePage()
+{
+    // Thousands of "<" that open nothing: comparisons in a script, a style rule, a comment.
+    const QString script = QStringLiteral("<script>var n = 0; %1</script>")
+                               .arg(QStringLiteral("if (n<i) n++; if (a<b && c<d) n--;\n").repeated(2000));
+    const QString style = QStringLiteral("<style>%1</style>").arg(QStringLiteral("p<em{}").repeated(3000));
+    const QString comment = QStringLiteral("<!-- %1 -->").arg(QStringLiteral("<div>").repeated(3000));
+    QVERIFY(WriteTestPage(FServer, QStringLiteral("/scripted.html"),
+                          QStringLiteral("<body>%1%2%3<img src=\"pics/red.jpg\"></body>").arg(script, style, comment)));
+    TWWWSettings site = Site(QStringLiteral("/scripted.html"));
+    site.CheckEntireWebSite = false;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QCOMPARE(SavedImagePaths(*collector), QStringList{QStringLiteral("/pics/red.jpg")});
+}
+
+void TestSpiderThread::pageOnDiskIsCutAtWhatIsParsed()
+{
+    const QString body = QStringLiteral("<body><img src=\"pics/green.png\">")
+        + QStringLiteral("<p>padding padding padding</p>\n").repeated(200000) + QStringLiteral("</body>");
+    QVERIFY(WriteTestPage(FServer, QStringLiteral("/bulky.html"), body));
+    QVERIFY(QFileInfo(FServer.Root() + QStringLiteral("/bulky.html")).size() > THtmlDocument::MaxBytes);
+    TWWWSettings site = Site(QStringLiteral("/bulky.html"));
+    site.CheckEntireWebSite = false;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QCOMPARE(SavedImagePaths(*collector), QStringList{QStringLiteral("/pics/green.png")});
+    QVERIFY(collector->CrawlState()->IsPageVisited(site.StartURL));
+    const QFileInfo page(FFolder->filePath(QStringLiteral("bulky.html")));
+    QVERIFY(page.exists());
+    QVERIFY(page.size() <= THtmlDocument::MaxBytes);
+}
+
+void TestSpiderThread::repeatedLinksAreQueuedOnce()
+{
+    QString links;
+    for (int i = 0; i < 60000; ++i)
+        links += QStringLiteral("<a href=\"rep/p%1.html\">x</a>").arg(i % 3);
+    QVERIFY(WriteTestPage(FServer, QStringLiteral("/repeated.html"), QStringLiteral("<body>%1</body>").arg(links)));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(WriteTestPage(FServer, QStringLiteral("/rep/p%1.html").arg(i),
+                              QStringLiteral("<body><img src=\"/pics/one.png\"></body>")));
+    TWWWSettings site = Site(QStringLiteral("/repeated.html"));
+    site.CheckEntireWebSite = false;
+    site.MaxHopCount = 1;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QCOMPARE(collector->CrawlState()->Counts().VisitedPages, 4);
+    QCOMPARE(SavedImagePaths(*collector), QStringList{QStringLiteral("/pics/one.png")});
+}
+
+void TestSpiderThread::maxPagesEndsTheCrawl()
+{
+    // An endless chain, as a generated site would be: every page links the next.
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(WriteTestPage(FServer, QStringLiteral("/chain/p%1.html").arg(i),
+                              QStringLiteral("<body><a href=\"p%1.html\">next</a></body>").arg(i + 1)));
+    TWWWSettings site = Site(QStringLiteral("/chain/p0.html"));
+    site.MaxPages = 5;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QCOMPARE(collector->CrawlState()->Counts().VisitedPages, 5);
+    QVERIFY(!collector->CrawlState()->IsPageVisited(FServer.BaseUrl() + QStringLiteral("/chain/p5.html")));
+}
+
+void TestSpiderThread::failedDownloadPassGivesTheEntryUp()
+{
+    // The answer to the credential request of a picture fails: the picture is given up, not asked
+    // for again and again.
+    QVERIFY(WriteTestPage(FServer, QStringLiteral("/topprivate.html"),
+                          QStringLiteral("<body><img src=\"private/photo.jpg\"><img src=\"pics/red.jpg\"></body>")));
+    FCache = std::make_unique<TCredentialCache>([this](TAuthenticationInfo&) -> bool {
+        ++FPrompts;
+        throw std::runtime_error("no prompt");
+    });
+    TWWWSettings site = Site(QStringLiteral("/topprivate.html"));
+    site.CheckEntireWebSite = false;
+    TWebCollector* collector = Collector(site);
+    RUN_CRAWL(collector);
+    QCOMPARE(SavedImagePaths(*collector), QStringList{QStringLiteral("/pics/red.jpg")});
+    QVERIFY(collector->CrawlState()->IsFailed(FServer.BaseUrl() + QStringLiteral("/private/photo.jpg")));
+    QCOMPARE(FPrompts, 1);
+}
+
+void TestSpiderThread::startErrorNamesTheCause_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing page") << "/missing.html" << "HTTP status 404";
+    QTest::newRow("refused connection") << "http://127.0.0.1:1/index.html" << "connect";
+}
+
+void TestSpiderThread::startErrorNamesTheCause()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, cause);
+    TWebCollector* collector = Collector(Site(start));
+    RUN_CRAWL(collector);
+    QVERIFY2(collector->CrawlState()->StartError().contains(cause, Qt::CaseInsensitive),
+             qPrintable(collector->CrawlState()->StartError()));
 }
 
 QTEST_GUILESS_MAIN(TestSpiderThread)

@@ -92,7 +92,12 @@ void TestWebAddress::sameSite_data()
     QTest::addColumn<bool>("same");
     QTest::newRow("web and image server") << "http://www.example.com/a" << "http://img.example.com/b.jpg" << true;
     QTest::newRow("other domain") << "http://www.example.com/" << "http://www.example.org/" << false;
-    QTest::newRow("letter case") << "http://www.Example.com/" << "http://www.example.com/" << false;
+    // Host names ignore letter case.
+    QTest::newRow("letter case") << "http://www.Example.COM/" << "http://www.example.com/" << true;
+    QTest::newRow("public suffix of two labels") << "http://www.bbc.co.uk/" << "http://evil.co.uk/" << false;
+    QTest::newRow("under a two-label suffix") << "http://www.bbc.co.uk/" << "http://news.BBC.co.uk/" << true;
+    QTest::newRow("addresses are hosts of their own") << "http://127.0.0.1/" << "http://127.2.0.1/" << false;
+    QTest::newRow("same address") << "http://127.0.0.1:80/" << "http://127.0.0.1:81/" << true;
     QTest::newRow("port and user ignored") << "http://ann@a.example.com:8080/" << "https://example.com" << true;
     QTest::newRow("both without host") << "mailto:x@y" << "javascript:go()" << true;
     QTest::newRow("one without host") << "page.html" << "http://example.com/" << false;
