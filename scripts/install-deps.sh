@@ -16,7 +16,7 @@ core_packages=(
   # pixel processing
   libopencv-core-dev libopencv-imgproc-dev
   # web collection
-  libcurl4-openssl-dev libgumbo-dev nginx-light
+  libcurl4-openssl-dev libgumbo-dev libpsl-dev publicsuffix nginx-light
   # passwords at rest, scanners
   libsodium-dev libsane-dev libsane1
   # desktop hand-offs, tool-button icons, fonts for off-screen rendering, a real X server for window tests

@@ -2,6 +2,6 @@
 
 namespace orv {
 
-Q_LOGGING_CATEGORY(lcWeb, "orv.web", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcWeb, "orvella.web", QtWarningMsg)
 
 } // namespace orv

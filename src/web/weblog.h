@@ -4,7 +4,7 @@
 
 namespace orv {
 
-/// The web library's messages ("orv.web"): off unless enabled; addresses are logged without
+/// The web library's messages ("orvella.web"): off unless enabled; addresses are logged without
 /// their user information, passwords never.
 Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 
