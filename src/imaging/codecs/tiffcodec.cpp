@@ -327,7 +327,7 @@ TImageStatus ReadWide(const TTiffFile& file, const TPageInfo& page, QImage& imag
             }
         });
     };
-    double low = 0, high = double((quint64(1) << page.BitsPerSample) - 1);
+    double low = 0, high = std::ldexp(1.0, page.BitsPerSample) - 1; // 64-bit samples too
     if (page.SampleFormat == SAMPLEFORMAT_IEEEFP) {
         double least = 0, most = 1;
         const TImageStatus scanned = forEachSample([&](double value, uchar&) {
