@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 
 #include <csignal>
-#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,8 +91,7 @@ private slots:
     // QDir cannot name what is not valid UTF-8, so the byte-named files go by their bytes.
     void cleanupTestCase()
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(QFile::encodeName(FRoot.path()).constData(), ignored);
+        RemoveTreeByBytes(QFile::encodeName(FRoot.path()));
     }
 
     // The handed-over name of every row reaches the main window as the second start's bytes:

@@ -5,7 +5,6 @@
 #include <QtTest>
 #include <QScopeGuard>
 
-#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +30,7 @@ private slots:
     // QDir cannot name what is not valid UTF-8, so the byte-named files go by their bytes.
     void cleanupTestCase()
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(QFile::encodeName(FRuntime.path()).constData(), ignored);
+        RemoveTreeByBytes(QFile::encodeName(FRuntime.path()));
     }
 
     void SecondStartCommands_data()

@@ -72,7 +72,7 @@ bool DeviceOfNearest(QByteArray path, dev_t& device)
     }
 }
 
-// Makes the folder and its missing parents private to the user, as the specification asks.
+// Makes the folder and its missing parents private to the user, as other programs expect of a trash.
 bool MakeFolders(const QByteArray& path)
 {
     struct stat st;

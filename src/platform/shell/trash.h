@@ -5,7 +5,7 @@
 
 namespace orv {
 
-/// Moves a file (or folder) to the user's trash as the freedesktop Trash specification lays it
+/// Moves a file (or folder) to the user's trash the way freedesktop desktops lay it
 /// out, so the desktop's file manager can show and restore it. path is the exact bytes of the
 /// name: a name that is not valid UTF-8 is trashed and recorded as it is. The trash is the home
 /// trash ($XDG_DATA_HOME/Trash) when the file lies on the same device, otherwise the trash at the
