@@ -191,9 +191,13 @@ bool TDesktopEntry::Install(QString* errorText) const
         return false;
     }
     const bool withIcon = QtCanOpenByName(FInstallation.DocIconPath()) && WriteIcon();
-    const bool written = WriteTextFile(FilePath(), Text(withIcon).toUtf8(), errorText);
+    if (!WriteTextFile(FilePath(), Text(withIcon).toUtf8(), errorText)) {
+        if (withIcon)
+            QFile::remove(IconPath()); // nothing would name it
+        return false;
+    }
     RefreshCaches();
-    return written;
+    return true;
 }
 
 void TDesktopEntry::Uninstall() const

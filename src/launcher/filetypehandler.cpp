@@ -99,7 +99,7 @@ void TFileTypeHandler::ClearDefaultHandler(const QString& ext)
 
 QString TFileTypeHandler::PreviousDefaultsKey() const
 {
-    return QLatin1String(SettingsKeyPath) + QLatin1String("\\PreviousDefaults\\") + FInstallation.DesktopId();
+    return QLatin1String(PreviousDefaultsKeyPath) + FInstallation.DesktopId();
 }
 
 bool TFileTypeHandler::SetDesktopDefaults(const QString& ext)

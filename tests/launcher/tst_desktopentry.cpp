@@ -87,6 +87,17 @@ private slots:
         QVERIFY(!QFile::exists(FFolder + "/data"));
     }
 
+    // A folder in the way of the entry: the write fails, is reported, and leaves no entry.
+    void entryWriteFails()
+    {
+        const TDesktopEntry entry(Ours());
+        QVERIFY(QDir().mkpath(entry.FilePath()));
+        QString error;
+        QVERIFY(!entry.Install(&error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!entry.IsInstalled());
+    }
+
     void mimeAppsKeepsTheRest()
     {
         const QString before = "# mine\n[Added Associations]\nimage/png=a.desktop;\n\n"
