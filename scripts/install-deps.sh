@@ -21,6 +21,8 @@ core_packages=(
   libsodium-dev libsane-dev libsane1
   # desktop hand-offs, tool-button icons, fonts for off-screen rendering, a real X server for window tests
   xdg-utils adwaita-icon-theme fonts-dejavu-core xvfb xauth
+  # desktop entries: validation, the desktop-database cache, and gio, which the launcher tests launch through
+  desktop-file-utils libglib2.0-bin
   # benchmarks
   libbenchmark-dev
 )

@@ -18,21 +18,9 @@
 
 using namespace orv;
 
-namespace {
-
-QStringList CommandLineArguments(int argc, char* argv[])
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << DecodeFileName(argv[i]); // a path keeps its exact bytes
-    return arguments;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
-    const QStringList arguments = CommandLineArguments(argc, argv);
+    const QStringList arguments = DecodeArguments(argc, argv); // a path keeps its exact bytes
     const QString mainAppPath = GetMainAppPath();
     TProgramEntry entry(mainAppPath, [&](int timeoutMs) { return FindMainWindow(mainAppPath, timeoutMs); });
     switch (entry.DecideRole(arguments)) {

@@ -183,12 +183,22 @@ QString GetMainAppPath()
 
 QString GetDocIconPath()
 {
-    return AppendToPath(FolderOf(GetMainAppPath()), DocIconFileName);
+    return DocIconPathFor(GetMainAppPath());
+}
+
+QString DocIconPathFor(const QString& mainAppPath)
+{
+    return AppendToPath(FolderOf(mainAppPath), DocIconFileName);
 }
 
 QString GetLauncherIconLocation()
 {
-    return AppendToPath(FolderOf(GetMainAppPath()), LauncherIconLocation);
+    return LauncherIconLocationFor(GetMainAppPath());
+}
+
+QString LauncherIconLocationFor(const QString& mainAppPath)
+{
+    return AppendToPath(FolderOf(mainAppPath), LauncherIconLocation);
 }
 
 } // namespace orv

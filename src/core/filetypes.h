@@ -54,8 +54,10 @@ QString GetMainAppPath();
 
 /// The document icon beside the main program: its folder + "orv-doc.ico".
 QString GetDocIconPath();
+QString DocIconPathFor(const QString& mainAppPath);
 
 /// The launcher's icon location: the main program's folder + "orvstart,0".
 QString GetLauncherIconLocation();
+QString LauncherIconLocationFor(const QString& mainAppPath);
 
 } // namespace orv

@@ -121,6 +121,14 @@ QByteArray EncodeFileName(const QString& name)
     return bytes;
 }
 
+QStringList DecodeArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << DecodeFileName(argv[i]);
+    return arguments;
+}
+
 bool QtCanOpenByName(const QString& path)
 {
     return EncodeFileName(path) == QFile::encodeName(path);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -19,6 +20,9 @@ namespace orv {
 QString DecodeFileName(const QByteArray& bytes);
 /// The exact bytes DecodeFileName came from; for ordinary text the bytes of QFile::encodeName.
 QByteArray EncodeFileName(const QString& name);
+
+/// A program's arguments after its own name, each keeping its exact bytes.
+QStringList DecodeArguments(int argc, char* argv[]);
 
 /// Qt's own file classes (QSaveFile, QFileInfo, ...) reach exactly this path; false for a name
 /// that is not valid UTF-8, which they would mangle into another name.

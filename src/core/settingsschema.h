@@ -34,5 +34,8 @@ const TSettingInfo* FindSettingInfo(const QString& name);
 inline constexpr const char* SettingsKeyPath = "\\Software\\Kestrine\\Orvella 4";
 inline constexpr const char* WinStateKeyPath = "\\Software\\Kestrine\\Orvella 4\\WinState";
 inline constexpr const char* RecentFoldersKeyPath = "\\Software\\Kestrine\\Orvella 4\\RecentFolders\\";
+/// Per installation (a subkey named after its desktop entry): the default application each MIME
+/// type had before this installation became its default, to give back.
+inline constexpr const char* PreviousDefaultsKeyPath = "\\Software\\Kestrine\\Orvella 4\\PreviousDefaults\\";
 
 } // namespace orv

@@ -24,6 +24,7 @@ const QMap<QString, QStringList>& AllowedLayers()
         {"widgets", {"imaging", "core", "platform"}},
         {"folders", {"widgets", "imaging", "core", "platform"}},
         {"viewer", {"folders", "web", "widgets", "imaging", "core", "platform"}},
+        {"launcher", {"core", "platform"}},
         {"app", {"*"}},
     };
     return allowed;
