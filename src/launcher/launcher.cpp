@@ -58,6 +58,8 @@ int TLauncher::Run(const QString& launcherFile, const QStringList& arguments)
 void TLauncher::RunPass(void (TFileTypeRegistrar::*operation)(TRegistry&, const QString&) const)
 {
     const TFileTypeRegistrar registrar(FInstallation);
+    // One write for the whole pass: a replace per value made an install take seconds.
+    const THiveFile::TBatch batch(FHives.Hive(TRegRoot::ClassesRoot));
     TRegistry classes(FHives, TRegRoot::ClassesRoot);
     for (const QString& ext : ImageFileExts()) {
         try {

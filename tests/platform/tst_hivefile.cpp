@@ -147,6 +147,52 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList({"HKEY_CURRENT_USER.reg.damaged-*"}), aside);
     }
 
+    void BatchWritesOnceAtItsEndAndIsSeenByItsOwnReads()
+    {
+        QTemporaryDir folder;
+        TRegistryHives hives(folder.path());
+        TRegistryHives otherProcess(folder.path());
+        TRegistry registry(hives, TRegRoot::ClassesRoot);
+        const QString hivePath = hives.Hive(TRegRoot::ClassesRoot).FilePath();
+        {
+            const THiveFile::TBatch outer(hives.Hive(TRegRoot::ClassesRoot));
+            QVERIFY(registry.OpenKey("\\.jpg", true));
+            registry.WriteString("", "Orvella.jpg");
+            {
+                const THiveFile::TBatch inner(hives.Hive(TRegRoot::ClassesRoot));
+                registry.WriteString("Content Type", "image/jpeg");
+            }
+            QCOMPARE(registry.ReadString("Content Type"), QStringLiteral("image/jpeg"));
+            QVERIFY2(!QFileInfo::exists(hivePath), "the inner end must not write");
+        }
+        TRegistry other(otherProcess, TRegRoot::ClassesRoot);
+        QVERIFY(other.OpenKey("\\.jpg", false));
+        QCOMPARE(other.ReadString(""), QStringLiteral("Orvella.jpg"));
+        QCOMPARE(other.ReadString("Content Type"), QStringLiteral("image/jpeg"));
+    }
+
+    void BatchWhoseWriteFailsSaysWhyAndKeepsTheOldFile()
+    {
+        QTemporaryDir folder;
+        TRegistryHives hives(folder.path());
+        THiveFile& hive = hives.Hive(TRegRoot::CurrentUser);
+        TRegistry registry(hives, TRegRoot::CurrentUser);
+        QVERIFY(registry.OpenKey("\\Software\\X", true));
+        registry.WriteString("Kept", "old");
+        QVERIFY(hive.BeginBatch());
+        registry.WriteString("Kept", "new");
+        // A folder in the hive's place: the replace at the end cannot happen.
+        const QString aside = hive.FilePath() + ".moved";
+        QVERIFY(QFile::rename(hive.FilePath(), aside));
+        QVERIFY(QDir().mkpath(hive.FilePath() + "/in-the-way"));
+        QString error;
+        QVERIFY(!hive.EndBatch(&error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QDir(hive.FilePath()).removeRecursively());
+        QVERIFY(QFile::rename(aside, hive.FilePath()));
+        QCOMPARE(registry.ReadString("Kept"), QStringLiteral("old"));
+    }
+
     void FolderThatCannotBeMadeReportsTheSystemMessage()
     {
         QTemporaryDir folder;

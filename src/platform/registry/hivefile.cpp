@@ -23,6 +23,13 @@ QString SystemMessage(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+bool Fail(QString* errorText, int error)
+{
+    if (errorText)
+        *errorText = SystemMessage(error);
+    return false;
+}
+
 // flock on a file beside the hive: the hive itself is replaced by rename, so it cannot carry the lock.
 class TFileLock {
 public:
@@ -133,9 +140,26 @@ bool ReplaceAtomically(const QString& path, const QByteArray& bytes, int* error)
 
 } // namespace
 
+struct THiveFile::TBatchState {
+    explicit TBatchState(const QString& lockPath) : Lock(lockPath, true) {}
+    TFileLock Lock;
+    THiveData Data;
+    int Depth = 1;
+    bool Changed = false;
+};
+
 THiveFile::THiveFile(const QString& filePath, TRegRoot root)
     : FFilePath(filePath), FLockPath(filePath + QStringLiteral(".lock")), FRoot(root)
 {
+}
+
+THiveFile::~THiveFile() = default;
+
+THiveFile::TBatch::~TBatch()
+{
+    QString error;
+    if (FHeld && !FHive.EndBatch(&error))
+        qCWarning(lcPlatform, "%s could not be written: %s", qPrintable(FHive.FilePath()), qPrintable(error));
 }
 
 void THiveFile::RemoveLeftoverTemporaries() const
@@ -149,6 +173,8 @@ void THiveFile::RemoveLeftoverTemporaries() const
 
 THiveData THiveFile::Read() const
 {
+    if (FBatch)
+        return FBatch->Data;
     int error = 0;
     const std::optional<QByteArray> bytes = ReadWhole(FFilePath, &error);
     if (!bytes)
@@ -167,32 +193,73 @@ THiveData THiveFile::Read() const
 
 bool THiveFile::Modify(const std::function<bool(THiveData&)>& change, QString* errorText)
 {
-    const auto failWith = [errorText](int error) {
-        if (errorText)
-            *errorText = SystemMessage(error);
-        return false;
-    };
+    if (FBatch) {
+        if (change(FBatch->Data))
+            FBatch->Changed = true;
+        return true;
+    }
     const QString folder = QFileInfo(FFilePath).absolutePath();
     if (!QDir().mkpath(folder))
-        return failWith(errno ? errno : EACCES);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return Fail(errorText, errno ? errno : EACCES);
     TFileLock lock(FLockPath, true);
     if (!lock.Held())
-        return failWith(lock.Error());
+        return Fail(errorText, lock.Error());
     int error = 0;
-    const std::optional<QByteArray> bytes = ReadWhole(FFilePath, &error);
-    if (error)
-        return failWith(error);
-    std::optional<THiveData> stored = ParseOrSetAside(bytes.value_or(QByteArray()), bytes.has_value());
+    std::optional<THiveData> stored = LoadLocked(&error);
     if (!stored)
-        return failWith(errno ? errno : EIO); // a damaged file that stays in place is never overwritten
-    THiveData& data = *stored;
-    RemoveLeftoverTemporaries();
-    if (!change(data))
+        return Fail(errorText, error);
+    if (!change(*stored))
         return true;
-    if (!ReplaceAtomically(FFilePath, THiveFormat::Serialize(data, FRoot), &error))
-        return failWith(error);
+    if (!ReplaceAtomically(FFilePath, THiveFormat::Serialize(*stored, FRoot), &error))
+        return Fail(errorText, error);
     return true;
+}
+
+bool THiveFile::BeginBatch(QString* errorText)
+{
+    if (FBatch) {
+        ++FBatch->Depth;
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(FFilePath).absolutePath()))
+        return Fail(errorText, errno ? errno : EACCES);
+    auto batch = std::make_unique<TBatchState>(FLockPath);
+    if (!batch->Lock.Held())
+        return Fail(errorText, batch->Lock.Error());
+    int error = 0;
+    std::optional<THiveData> stored = LoadLocked(&error);
+    if (!stored)
+        return Fail(errorText, error);
+    batch->Data = std::move(*stored);
+    FBatch = std::move(batch);
+    return true;
+}
+
+bool THiveFile::EndBatch(QString* errorText)
+{
+    if (!FBatch || --FBatch->Depth > 0)
+        return true;
+    const std::unique_ptr<TBatchState> batch = std::move(FBatch);
+    int error = 0;
+    if (batch->Changed && !ReplaceAtomically(FFilePath, THiveFormat::Serialize(batch->Data, FRoot), &error))
+        return Fail(errorText, error);
+    return true;
+}
+
+std::optional<THiveData> THiveFile::LoadLocked(int* error)
+{
+    QFile::setPermissions(QFileInfo(FFilePath).absolutePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::optional<QByteArray> bytes = ReadWhole(FFilePath, error);
+    if (*error)
+        return std::nullopt;
+    std::optional<THiveData> stored = ParseOrSetAside(bytes.value_or(QByteArray()), bytes.has_value());
+    if (!stored) {
+        *error = errno ? errno : EIO; // a damaged file that stays in place is never overwritten
+        return std::nullopt;
+    }
+    RemoveLeftoverTemporaries();
+    return stored;
 }
 
 std::optional<THiveData> THiveFile::ParseOrSetAside(const QByteArray& bytes, bool fileExists) const
