@@ -691,6 +691,8 @@ void TMainOWForm::ReloadPicture()
 
 void TMainOWForm::ClearViewer()
 {
+    if (IsSlideShowRunning())
+        FSlideShow->StopSlideShow();
     FDisplay->ClearViewer();
 }
 

@@ -1,3 +1,4 @@
+#include "core/nativefilename.h"
 #include "folders/folderviewcontroller.h"
 #include "viewer/folderwindow.h"
 #include "viewer/mainmenus.h"
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QToolButton>
+
+#include <cstdio>
 
 using namespace orv;
 
@@ -124,6 +127,30 @@ private slots:
         QCOMPARE(shown, steps);
         QVERIFY(!form.IsSlideShowRunning());
         QCOMPARE(form.State().FCurrentName, QStringLiteral("p05.bmp"));
+    }
+
+    void StopsAtAStartPictureWhoseNameIsNotUtf8()
+    {
+        TFolderWindow window(QuickShow);
+        const QString folder = MakeColouredFolder(window, {"a.bmp", "b.bmp", "c.bmp"});
+        const QByteArray bytes = EncodeFileName(folder);
+        QVERIFY(::rename((bytes + "/b.bmp").constData(), (bytes + "/b\xfe.bmp").constData()) == 0);
+        const QString start = DecodeFileName(bytes + "/b\xfe.bmp");
+        TMainOWForm& form = *window.Form;
+        form.OpenPath(start, false, false);
+        TFolderWindow::WaitForListings();
+        QCOMPARE(form.State().FCurrentPath, start);
+        form.SlideShow().StartSlideShow();
+        QStringList shown;
+        for (int tick = 0; tick < 10 && form.IsSlideShowRunning(); ++tick) {
+            form.SlideShow().SlideShowTimerTimer();
+            if (form.IsSlideShowRunning())
+                shown << form.State().FCurrentPath;
+        }
+        // Named back first: the temporary folder's own clean-up cannot remove such a name.
+        QVERIFY(::rename((bytes + "/b\xfe.bmp").constData(), (bytes + "/b.bmp").constData()) == 0);
+        QCOMPARE(shown, (QStringList{folder + "/c.bmp", folder + "/a.bmp", start}));
+        QVERIFY(!form.IsSlideShowRunning());
     }
 
     void WithoutStopAtStartItGoesRoundAgain()
@@ -315,6 +342,17 @@ private slots:
         QVERIFY(!form.IsSlideShowRunning());
         QVERIFY(form.Menus().Item("ThumbsVisible", true)->isEnabled());
         QVERIFY(form.CursorPanel->isEnabled());
+    }
+
+    void ClosingThePictureStopsTheShow()
+    {
+        TShow show = OpenShow({}, "p01.bmp");
+        TMainOWForm& form = *show.Window->Form;
+        form.SlideShow().StartSlideShow();
+        form.Menus().Item("Close")->trigger();
+        QVERIFY(!form.IsSlideShowRunning());
+        QVERIFY(!form.IsPictureLoaded());
+        QVERIFY(!form.ScreenMode().FullScreen());
     }
 
     void ShowStartedInFullScreenEndsInFullScreenWithItsControls()
