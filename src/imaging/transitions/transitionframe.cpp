@@ -96,12 +96,6 @@ void CopySpan(quint32* out, const quint32* source, int x0, int x1)
         std::memcpy(out + x0, source + x0, size_t(x1 - x0) * sizeof(quint32));
 }
 
-void FillSpan(quint32* out, int x0, int x1, quint32 value)
-{
-    if (x1 > x0)
-        std::fill(out + x0, out + x1, value);
-}
-
 void CopyRow(const TJob& job, int y, bool to)
 {
     std::memcpy(job.OutRow(y), to ? job.ToRow(y) : job.FromRow(y), size_t(job.W) * sizeof(quint32));
@@ -146,33 +140,52 @@ inline quint32 WipeWeight(double edge, int band, int d)
     return quint32(std::clamp(int((edge + band - d) * 256 / band + 0.5), 0, 256));
 }
 
+/// The band of a soft wipe: columns x0 .. x1 mixed with the weight a + b * x. The weights are
+/// worked out once per block of columns and used for every row.
+void MixBand(const TJob& job, int x0, int x1, float a, float b)
+{
+    constexpr int Block = 128;
+    std::array<quint32, Block> weights;
+    for (int block = x0; block < x1; block += Block) {
+        const int n = std::min(Block, x1 - block);
+        for (int i = 0; i < n; ++i)
+            weights[size_t(i)] = quint32(std::clamp(int(a + b * float(block + i)), 0, 256));
+        for (int y = 0; y < job.H; ++y) {
+            const quint32* from = job.FromRow(y) + block;
+            const quint32* to = job.ToRow(y) + block;
+            quint32* out = job.OutRow(y) + block;
+            for (int i = 0; i < n; ++i)
+                out[i] = Mix(from[i], to[i], weights[size_t(i)]);
+        }
+    }
+}
+
 void HorizontalWipe(const TJob& job, bool fromLeft, bool soft)
 {
     const int band = soft ? std::max(1, job.W / 6) : 0;
     const double edge = job.P * (job.W + band) - band;
-    // The spans of pure new, band and pure old are the same on every row.
+    // Columns closer to the starting side than `hard` are new, those from `old` on still old.
     const int hard = std::clamp(int(std::ceil(edge)), 0, job.W);
     const int old = std::clamp(int(std::ceil(edge + band)), hard, job.W);
-    // In the band the weight falls linearly with the distance from the starting side.
-    const float step = band ? 256.0f / float(band) : 0.0f;
-    const float first = float(edge + band - hard) * step + 0.5f;
     for (int y = 0; y < job.H; ++y) {
-        const quint32* a = job.FromRow(y);
-        const quint32* b = job.ToRow(y);
         quint32* out = job.OutRow(y);
-        float weight = first;
         if (fromLeft) {
-            CopySpan(out, b, 0, hard);
-            for (int x = hard; x < old; ++x, weight -= step)
-                out[x] = Mix(a[x], b[x], quint32(std::clamp(int(weight), 0, 256)));
-            CopySpan(out, a, old, job.W);
+            CopySpan(out, job.ToRow(y), 0, hard);
+            CopySpan(out, job.FromRow(y), old, job.W);
         } else {
-            CopySpan(out, b, job.W - hard, job.W);
-            for (int x = job.W - 1 - hard; x >= job.W - old; --x, weight -= step)
-                out[x] = Mix(a[x], b[x], quint32(std::clamp(int(weight), 0, 256)));
-            CopySpan(out, a, 0, job.W - old);
+            CopySpan(out, job.ToRow(y), job.W - hard, job.W);
+            CopySpan(out, job.FromRow(y), 0, job.W - old);
         }
     }
+    if (old == hard)
+        return;
+    // In the band the new picture's weight falls linearly with the distance from the starting side.
+    const float step = 256.0f / float(band);
+    const float atStart = float(edge + band) * step + 0.5f; // the weight at distance 0
+    if (fromLeft)
+        MixBand(job, hard, old, atStart, -step);
+    else // distance W - 1 - x
+        MixBand(job, job.W - old, job.W - hard, atStart - float(job.W - 1) * step, step);
 }
 
 void VerticalWipe(const TJob& job, bool fromTop, bool soft)
@@ -261,8 +274,8 @@ void Move(const TJob& job, int sx, int sy, bool push)
     const int travelX = job.Part(job.W) * sx, travelY = job.Part(job.H) * sy;
     const int newX = travelX - sx * job.W, newY = travelY - sy * job.H;
     const int oldX = push ? travelX : 0, oldY = push ? travelY : 0;
+    // The two pictures tile the view exactly, so nothing is left to fill.
     for (int y = 0; y < job.H; ++y) {
-        FillSpan(job.OutRow(y), 0, job.W, Black);
         DrawShifted(job, job.From, oldX, oldY, y);
         DrawShifted(job, job.To, newX, newY, y);
     }
@@ -296,6 +309,29 @@ const std::array<quint16, NoiseSide * NoiseSide>& NoiseTile()
     return tile;
 }
 
+/// out[i] = noise[i] < threshold ? b[i] : a[i] over n pixels, without a branch (the choice is
+/// random, so a branch would be mispredicted half the time).
+void SelectByNoise(quint32* out, const quint32* a, const quint32* b, const quint16* noise, quint32 threshold, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i limit = _mm_set1_epi32(int(threshold));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i values = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(noise + i)), zero);
+        const __m128i takeNew = _mm_cmplt_epi32(values, limit);
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_and_si128(takeNew, pb), _mm_andnot_si128(takeNew, pa)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const quint32 takeNew = 0u - quint32(noise[i] < threshold);
+        out[i] = (b[i] & takeNew) | (a[i] & ~takeNew);
+    }
+}
+
 void RandomPoints(const TJob& job)
 {
     const quint32 threshold = quint32(job.Part(65536));
@@ -306,13 +342,13 @@ void RandomPoints(const TJob& job)
         quint32* out = job.OutRow(y);
         const quint16* noiseRow = noise + (y % NoiseSide) * NoiseSide;
         for (int block = 0; block < job.W; block += NoiseSide) {
+            // The block reads the tile's row from its own offset on, wrapping round once.
             const int offset = int(Hash(quint32(block / NoiseSide), quint32(y / NoiseSide)) % NoiseSide);
-            const int end = std::min(job.W, block + NoiseSide);
-            for (int x = block; x < end; ++x) {
-                // Without a branch: the choice is random, so a branch would be mispredicted half the time.
-                const quint32 takeNew = 0u - quint32(noiseRow[(x + offset) & (NoiseSide - 1)] < threshold);
-                out[x] = (b[x] & takeNew) | (a[x] & ~takeNew);
-            }
+            const int length = std::min(NoiseSide, job.W - block);
+            const int first = std::min(length, NoiseSide - offset);
+            SelectByNoise(out + block, a + block, b + block, noiseRow + offset, threshold, first);
+            SelectByNoise(out + block + first, a + block + first, b + block + first, noiseRow, threshold,
+                          length - first);
         }
     }
 }
@@ -337,14 +373,18 @@ void RandomBoxes(const TJob& job)
 void ScaledOver(const TJob& job, const QImage& source, const QImage& background, int x0, int y0, int w, int h)
 {
     const qint64 stepX = w > 0 ? (qint64(job.W) << 16) / w : 0;
+    const int first = std::clamp(x0, 0, job.W), last = std::clamp(x0 + w, first, job.W);
     for (int y = 0; y < job.H; ++y) {
         quint32* out = job.OutRow(y);
-        std::memcpy(out, background.constScanLine(y), size_t(job.W) * sizeof(quint32));
-        if (y < y0 || y >= y0 + h || w <= 0)
+        const quint32* back = reinterpret_cast<const quint32*>(background.constScanLine(y));
+        if (y < y0 || y >= y0 + h || w <= 0) {
+            CopySpan(out, back, 0, job.W);
             continue;
+        }
+        CopySpan(out, back, 0, first);
+        CopySpan(out, back, last, job.W);
         const int sy = std::min(job.H - 1, int(qint64(y - y0) * job.H / h));
         const quint32* row = reinterpret_cast<const quint32*>(source.constScanLine(sy));
-        const int first = std::max(0, x0), last = std::min(job.W, x0 + w);
         qint64 sx = (first - x0) * stepX + stepX / 2;
         for (int x = first; x < last; ++x, sx += stepX)
             out[x] = row[std::min(job.W - 1, int(sx >> 16))];
