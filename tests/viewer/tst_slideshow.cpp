@@ -301,14 +301,21 @@ private slots:
         TShow show = OpenShow({}, "p01.bmp");
         TMainOWForm& form = *show.Window->Form;
         QWidget* viewport = form.ImageEnView1->viewport();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SlideShow().StartSlideShow();
         QVERIFY(form.SlideShow().CursorHidden());
         QCOMPARE(viewport->cursor().shape(), Qt::BlankCursor);
         QVERIFY(QGuiApplication::overrideCursor());
-        form.SlideShow().ViewerMouseMoved(QPoint(100, 100)); // the anchor
-        form.SlideShow().ViewerMouseMoved(QPoint(105, 95));
+        // Going full screen moves the view under the pointer, which may bring it back; the next
+        // slide hides it again, from then on only the user's moves count.
+        QTRY_VERIFY(form.isFullScreen());
+        QCoreApplication::processEvents();
+        form.SlideShow().SlideShowTimerTimer();
         QCOMPARE(viewport->cursor().shape(), Qt::BlankCursor);
-        form.SlideShow().ViewerMouseMoved(QPoint(106, 100));
+        QTest::mouseMove(viewport, QPoint(100, 100)); // the anchor
+        QTest::mouseMove(viewport, QPoint(105, 95));
+        QCOMPARE(viewport->cursor().shape(), Qt::BlankCursor);
+        QTest::mouseMove(viewport, QPoint(106, 100));
         QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!QGuiApplication::overrideCursor());
         form.SlideShow().SlideShowTimerTimer(); // the next slide hides it again
@@ -326,7 +333,7 @@ private slots:
         QCOMPARE(form.SlideShowMenus().Item("StartSlideShow")->text(), QStringLiteral("Start Slide Show [S]"));
         QCOMPARE(form.SlideShowMenus().Item("PauseSlideShow")->text(), QStringLiteral("Pause Silde Show [P]"));
         QVERIFY(!form.SlideShowMenus().Item("PauseSlideShow")->isEnabled());
-        form.SBtnSlideShow->click();
+        QTest::mouseClick(form.SBtnSlideShow, Qt::LeftButton);
         QVERIFY(form.IsSlideShowRunning());
         QCOMPARE(form.SlideShowMenus().Item("StartSlideShow", true)->text(), QStringLiteral("Stop Slide Show [S]"));
         QVERIFY(form.SlideShowMenus().Item("PauseSlideShow", true)->isEnabled());
@@ -338,7 +345,7 @@ private slots:
         form.SlideShow().PauseSlideShow(); // paused: the timer is off, the open commands come back
         QVERIFY(form.SBtnOpen->isEnabled());
         QVERIFY(!form.Menus().Item("ThumbsVisible", true)->isEnabled());
-        form.SBtnSlideShow->click();
+        QTest::keyClick(KeyTarget(&form), Qt::Key_S); // the tool bar is hidden in the show
         QVERIFY(!form.IsSlideShowRunning());
         QVERIFY(form.Menus().Item("ThumbsVisible", true)->isEnabled());
         QVERIFY(form.CursorPanel->isEnabled());
