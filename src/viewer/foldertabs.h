@@ -39,6 +39,7 @@ public:
         std::function<void(int maximum, int value)> SetProgress;
         std::function<bool()> SlideShowRunning;
         std::function<void()> StopSlideShow;
+        std::function<bool()> TransitionRunning;
         std::function<bool()> FilmstripAreaVisible;
         std::function<bool()> FilmstripSettingOn;
         std::function<bool()> FolderToolBarsVisible;
@@ -102,7 +103,7 @@ public:
     bool FilmstripAreaVisible() const override;
     bool FilmstripSettingOn() const override;
     void SetProgress(int maximum, int value) override;
-    bool TransitionRunning() const override { return false; }
+    bool TransitionRunning() const override { return FServices.TransitionRunning && FServices.TransitionRunning(); }
     bool SlideShowRunning() const override;
 
 signals:

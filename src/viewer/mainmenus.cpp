@@ -132,6 +132,8 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
     QMenu* image = menuBar.addMenu(QStringLiteral("&Image"));
     AddItem(image, QStringLiteral("Reload [F5]"), QStringLiteral("Reload"), FCommands.ReloadPicture, false);
 
+    FSlideShowMenu = menuBar.addMenu(QStringLiteral("&Slide Show"));
+
     QMenu* options = menuBar.addMenu(QStringLiteral("&Options"));
     AddCheckItem(options, QStringLiteral("Enable Gif Animation"), QStringLiteral("AnimateGif"),
                  FCommands.SetAnimateGif, false);
@@ -139,6 +141,8 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
     options->addSeparator();
     FAppearance.AddBackgroundStyleItems(options->addMenu(QStringLiteral("Background Style")));
     FAppearance.AddBackgroundColorItems(options->addMenu(QStringLiteral("Background Color")));
+    FEffectMenu = options->addMenu(QStringLiteral("Transition Effect"));
+    FSoundMenu = options->addMenu(QStringLiteral("Transition Sound"));
     FAppearance.AddZoomFilterItems(options->addMenu(QStringLiteral("Zoom Filter")));
 }
 
@@ -151,12 +155,15 @@ void TMainMenus::BuildPopupMenu(QMenu& popup)
     AddItem(&popup, QStringLiteral("Previous Image [<-]"), QStringLiteral("PreviousImage"),
             FCommands.ShowPreviousPicture, true);
     AddItem(&popup, QStringLiteral("Next Image [->]"), QStringLiteral("NextImage"), FCommands.ShowNextPicture, true);
+    FPopupSlideShowMenu = popup.addMenu(QStringLiteral("Slide Show"));
     popup.addSeparator();
     AddControlsItems(popup.addMenu(QStringLiteral("Viewable Controls")), true);
     AddZoomItems(popup.addMenu(QStringLiteral("Zoom")));
     popup.addSeparator();
     FAppearance.AddBackgroundStyleItems(popup.addMenu(QStringLiteral("Background Style")));
     FAppearance.AddBackgroundColorItems(popup.addMenu(QStringLiteral("Background Color")));
+    FPopupEffectMenu = popup.addMenu(QStringLiteral("Image Transition Effect"));
+    FPopupSoundMenu = popup.addMenu(QStringLiteral("Transition Sound"));
     FAppearance.AddZoomFilterItems(popup.addMenu(QStringLiteral("Zoom Filter")));
     popup.addSeparator();
     AddCheckItem(&popup, QStringLiteral("&Full Screen [F11]"), QStringLiteral("FullScreen"),

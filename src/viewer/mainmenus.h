@@ -46,6 +46,12 @@ public:
     QAction* Item(const QString& objectName, bool popup = false) const;
     /// "Open Recent", filled by the recent-folders list.
     QMenu* RecentMenu() const { return FRecentMenu; }
+    /// The slide show's menus, filled by its own menu class: the main menu's "Slide Show",
+    /// "Transition Effect" and "Transition Sound", and the context menu's "Slide Show",
+    /// "Image Transition Effect" and "Transition Sound".
+    QMenu* SlideShowMenu(bool popup) const { return popup ? FPopupSlideShowMenu : FSlideShowMenu; }
+    QMenu* TransitionEffectMenu(bool popup) const { return popup ? FPopupEffectMenu : FEffectMenu; }
+    QMenu* TransitionSoundMenu(bool popup) const { return popup ? FPopupSoundMenu : FSoundMenu; }
 
 private:
     void BuildMainMenu(QMenuBar& menuBar);
@@ -65,6 +71,12 @@ private:
     std::map<QString, QAction*> FMainItems;
     std::map<QString, QAction*> FPopupItems;
     QMenu* FRecentMenu = nullptr;
+    QMenu* FSlideShowMenu = nullptr;
+    QMenu* FEffectMenu = nullptr;
+    QMenu* FSoundMenu = nullptr;
+    QMenu* FPopupSlideShowMenu = nullptr;
+    QMenu* FPopupEffectMenu = nullptr;
+    QMenu* FPopupSoundMenu = nullptr;
 };
 
 } // namespace orv

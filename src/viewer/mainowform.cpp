@@ -8,6 +8,9 @@
 #include "viewer/foldertabs.h"
 #include "viewer/magnifier.h"
 #include "viewer/recentfolders.h"
+#include "viewer/slideshow.h"
+#include "viewer/slideshowmenus.h"
+#include "viewer/slideshowtransitions.h"
 #include "viewer/startupwork.h"
 #include "viewer/windowplacement.h"
 #include "widgets/busycursor.h"
@@ -86,6 +89,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     WireFolderTabs();
     WireScreenMode();
     WireCommands();
+    WireSlideShow();
     FStartUp = new TStartUpWork(FSettings, FPrompter,
                                 {[this](const QString& path, bool refresh, bool askToSave) { OpenPath(path, refresh, askToSave); },
                                  [this](bool hold) { SetHoldPicture(hold); },
@@ -131,6 +135,62 @@ void TMainOWForm::WireZoom()
     ZoomPanel->ShowZoom(ImageEnView1->Zoom());
 }
 
+void TMainOWForm::WireSlideShow()
+{
+    FTransitions = new TSlideShowTransitions(*ImageEnView1, FSettings,
+                                             {[this] { return FFolderTabs->FolderViews(); },
+                                              [this] { return FFolderTabs->CurrentView(); }},
+                                             this);
+    FDisplay->SetLoadHooks([this] { FTransitions->BeforeLoad(); }, [this] { FTransitions->AfterLoad(); });
+    FSlideShow = new TSlideShow(
+        FSettings, FPrompter, *FScreenMode, *ImageEnView1,
+        {.CurrentFolderView = [this] { return FState.FCurrentFolderView; },
+         .CurrentPath = [this] { return FState.FCurrentPath; },
+         .PictureShown = [this] { return IsPictureLoaded(); },
+         .CheckSaveChanges = [this] { return CheckSaveChanges(); },
+         .IsModified = [this] { return FState.FModified; },
+         .ReloadPicture = [this] { ReloadPicture(); },
+         .ShowNextPicture = [this] { ShowNextPicture(); },
+         .ShowPreviousPicture = [this] { ShowPreviousPicture(); },
+         .EnableFloatingWindows =
+             [this](bool enabled) {
+                 for (TFolderViewForm* view : FFolderTabs->FolderViews())
+                     if (view->IsFloating())
+                         view->setEnabled(enabled);
+             },
+         .RestoreToolCursor = {}, // the cursor tools of their own come with the editing tools
+         .RepaintWindow = [this] { repaint(); }},
+        this);
+    FSlideShow->ReadSettings();
+    FSlideShowMenus = new TSlideShowMenus(*FSlideShow, *FTransitions, this);
+    for (bool popup : {false, true}) {
+        FSlideShowMenus->AddSlideShowItems(FMenus->SlideShowMenu(popup), popup);
+        FSlideShowMenus->AddEffectItems(FMenus->TransitionEffectMenu(popup), popup);
+        FSlideShowMenus->AddSoundItems(FMenus->TransitionSoundMenu(popup), popup);
+    }
+    connect(FTransitions, &TSlideShowTransitions::SettingsChanged, this, &TMainOWForm::UpdateFolderCommands);
+    FTransitions->ReadSettings();
+    connect(FSlideShow, &TSlideShow::StateChanged, this, [this] {
+        const QString hint = FSlideShow->Hint();
+        if (hint.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(hint.section(QLatin1Char('|'), 1));
+        FFrames->UpdateTimer();
+        UpdatePageButtons();
+        UpdateFolderCommands();
+    });
+    connect(FDisplay, &TPictureDisplay::PictureChanged, this, &TMainOWForm::UpdateFolderCommands);
+    connect(SBtnSlideShow, &QToolButton::clicked, FSlideShow, &TSlideShow::ToggleSlideShow);
+    connect(ImageEnView1, &TImageView::ViewMouseMoved, FSlideShow, &TSlideShow::ViewerMouseMoved);
+    UpdateFolderCommands();
+}
+
+bool TMainOWForm::IsSlideShowRunning() const
+{
+    return FSlideShow && FSlideShow->Running();
+}
+
 void TMainOWForm::WireScreenMode()
 {
     FScreenMode = new TScreenMode(FSettings, FPrompter, [this] { return IsSlideShowRunning(); }, this);
@@ -157,6 +217,8 @@ void TMainOWForm::WireFolderTabs()
         MainProgressBar->setValue(maximum > 0 ? value : 0);
     };
     services.SlideShowRunning = [this] { return IsSlideShowRunning(); };
+    services.StopSlideShow = [this] { FSlideShow->StopSlideShow(); };
+    services.TransitionRunning = [this] { return FTransitions && FTransitions->TransitionRunning(); };
     services.FilmstripAreaVisible = [this] { return ThumbPageControl->isVisible(); };
     services.FilmstripSettingOn = [this] { return FScreenMode->IsVisible(TWindowPart::Filmstrip); };
     services.FolderToolBarsVisible = [this] { return FScreenMode->IsVisible(TWindowPart::FolderToolBars); };
@@ -204,10 +266,32 @@ void TMainOWForm::OpenPath(const QString& path, bool refresh, bool askToSave)
 
 void TMainOWForm::UpdateFolderCommands()
 {
-    const bool current = FFolderTabs->CurrentView() != nullptr && !IsSlideShowRunning();
+    if (!FMenus)
+        return; // still being built
+    // A paused show counts as stopped here: its timer is off.
+    const bool timerOff = !FSlideShow || !FSlideShow->SlideShowTimer.isActive();
+    const bool running = IsSlideShowRunning();
+    const bool current = FFolderTabs->CurrentView() != nullptr && timerOff;
     for (const char* name : {"CloseFolder", "AdvancedFolderView"})
         FMenus->Item(QLatin1String(name))->setEnabled(current);
-    FMenus->Item(QStringLiteral("CloseAll"))->setEnabled(!FFolderTabs->FolderViews().isEmpty() && !IsSlideShowRunning());
+    FMenus->Item(QStringLiteral("CloseAll"))->setEnabled(!FFolderTabs->FolderViews().isEmpty() && timerOff);
+    FMenus->Item(QStringLiteral("OpenFolder"))->setEnabled(timerOff);
+    FMenus->RecentMenu()->setEnabled(timerOff);
+    SBtnOpen->setEnabled(timerOff);
+    ThumbPageControl->setEnabled(timerOff);
+    for (bool popup : {false, true})
+        for (const char* name : {"MainMenuVisible", "CursorBarVisible", "ThumbsVisible", "NavVisible", "StatusVisible",
+                                 "FolderToolBarsVisible", "ListVisible", "ShowAll", "HideAll"})
+            FMenus->Item(QLatin1String(name), popup)->setEnabled(!running);
+    for (const char* name : {"ViewMainMenu", "ViewCursorBar"})
+        FMenus->Item(QLatin1String(name), true)->setEnabled(!running);
+    CursorPanel->setEnabled(!running);
+    if (!FSlideShowMenus)
+        return;
+    const bool canStart = FState.FCurrentFolderView && FState.FCurrentFolderView->GetCount() > 0;
+    SBtnSlideShow->setEnabled(canStart);
+    SBtnSlideShow->setIcon(ToolIcon(running ? "media-playback-stop" : "media-playback-start"));
+    FSlideShowMenus->Update(canStart);
 }
 
 TFolderViewForm* TMainOWForm::CurrentFolderForm() const
@@ -258,11 +342,16 @@ void TMainOWForm::WireCommands()
          .ZoomOut = [this] { FZoom->ZoomOut(); },
          .ZoomBestFit = [this] { FZoom->ZoomBestFit(); },
          .ToggleFullScreen = [this] { FScreenMode->ToggleFullScreen(); },
-         .LeaveFullScreen =
+         .Escape =
              [this] {
-                 if (FScreenMode->FullScreen() && !IsSlideShowRunning())
-                     FScreenMode->SetFullScreen(false, false);
+                 if (IsSlideShowRunning())
+                     FSlideShow->StopSlideShow();
+                 else if (FScreenMode->FullScreen())
+                     FScreenMode->ToggleFullScreen();
              },
+         .ToggleSlideShow = [this] { FSlideShow->ToggleSlideShow(); },
+         .StopSlideShow = [this] { FSlideShow->StopSlideShow(); },
+         .PauseSlideShow = [this] { FSlideShow->PauseSlideShow(); },
          .ToggleAutoFit = [this] { FZoom->ToggleAutoFit(); },
          .ToggleFilmstrip =
              [this] {
@@ -303,7 +392,20 @@ void TMainOWForm::SetAnimateGif(bool on)
 
 bool TMainOWForm::CheckSaveChanges()
 {
-    return true; // nothing can be edited yet, so there is never a change to save
+    if (!IsPictureLoaded() || !FState.FModified)
+        return true;
+    const bool web = IsCurrentFolderWeb() && !FState.FSaveDeclined;
+    if (!web && FState.FSaveDeclined)
+        return true;
+    const TSavePrompt prompt = web ? TSavePrompt::SaveWebImage
+                                   : FState.FNewImage ? TSavePrompt::SaveNewImage : TSavePrompt::SaveChanges;
+    const TModalResult answer = FPrompter.AskSave(prompt);
+    // "Discard Changes" (or "No") goes on without the edits. Saving is not built yet, so "Save"
+    // and "Save As..." stay with the edited picture rather than lose it.
+    if (answer != (prompt == TSavePrompt::SaveChanges ? TModalResult::Abort : TModalResult::Cancel))
+        return false;
+    FState.FSaveDeclined = true;
+    return true;
 }
 
 void TMainOWForm::ShowNextPicture()
@@ -368,7 +470,8 @@ void TMainOWForm::ApplyPartVisibility(TWindowPart part, bool visible)
 void TMainOWForm::ApplyFullScreen(bool fullScreen)
 {
     if (fullScreen) {
-        FSavedWindowState = windowState() & (Qt::WindowMaximized | Qt::WindowNoState);
+        if (!(windowState() & Qt::WindowFullScreen)) // entered again: keep the state from before
+            FSavedWindowState = windowState() & (Qt::WindowMaximized | Qt::WindowNoState);
         setWindowState(Qt::WindowFullScreen);
     } else if (windowState() & Qt::WindowFullScreen) {
         setWindowState(FSavedWindowState);
@@ -400,6 +503,7 @@ bool TMainOWForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainOWForm::closeEvent(QCloseEvent* event)
 {
+    FSlideShow->StopSlideShow(); // the window's own place and pointer come back first
     TWindowPlacement(FSettings.Hives(), QStringLiteral("MainForm")).Store(*this);
     FState.FClosing = true;
     FFolderTabs->SetShuttingDown();
@@ -410,6 +514,8 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FScreenMode->WriteSettings();
     FAppearance->WriteSettings();
     FMagnifier->WriteSettings();
+    FSlideShow->WriteSettings();
+    FTransitions->WriteSettings();
     FSettings.WriteBool("AnimateGif", FAnimateGif);
     FSettings.WriteInt("FilmstripHeight", FFolderTabs->FilmstripHeight());
     ReportSettingsWriteFailure();
@@ -558,6 +664,8 @@ void TMainOWForm::BuildToolBar()
     SBtnHide = button("SBtnHide", "view-fullscreen", "Full Screen Mode [F11]|Hide Everything but the Currrent Image [F11]");
     SBtnAutoFit = button("SBtnAutoFit", "zoom-fit-best", "Auto-fit [F12]|Automatically Fit Image to Viewing Window [F12]");
     SBtnAutoFit->setCheckable(true);
+    SBtnSlideShow = button("SBtnSlideShow", "media-playback-start",
+                           "Start/Stop Slide Show [S]|Slide Show: Press [S] to Start and Stop, [P] to Pause.");
     SBtnZoomWindow = button("SBtnZoomWindow", "zoom-in", "Zoom Panel|Open the Zoom Panel");
     SBtnPrevPage = button("SBtnPrevPage", "go-up",
                           "Page Up [Ctrl+Page Up]|Go to Previous Page of Multi-Page Image [Ctrl+Page Up]");
@@ -583,6 +691,8 @@ void TMainOWForm::ReloadPicture()
 
 void TMainOWForm::ClearViewer()
 {
+    if (IsSlideShowRunning())
+        FSlideShow->StopSlideShow();
     FDisplay->ClearViewer();
 }
 

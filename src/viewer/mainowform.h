@@ -28,6 +28,9 @@ class TFolderViewForm;
 class TImageView;
 class TMagnifier;
 class TRecentFolders;
+class TSlideShow;
+class TSlideShowMenus;
+class TSlideShowTransitions;
 class TStartUpWork;
 class TMainMenus;
 class TPrompter;
@@ -77,7 +80,7 @@ public:
     bool IsModified() const { return FState.FModified; }
     bool IsNewImage() const { return FState.FNewImage; }
     bool IsCurrentFolderWeb() const;
-    bool IsSlideShowRunning() const { return false; }
+    bool IsSlideShowRunning() const;
     const TPictureState& State() const { return FState; }
     const TFrameAnimator& Frames() const { return *FFrames; }
     TPictureDisplay& Display() { return *FDisplay; }
@@ -86,6 +89,9 @@ public:
     TViewerAppearance& Appearance() { return *FAppearance; }
     TMagnifier& Magnifier() { return *FMagnifier; }
     TMainMenus& Menus() { return *FMenus; }
+    TSlideShow& SlideShow() { return *FSlideShow; }
+    TSlideShowTransitions& Transitions() { return *FTransitions; }
+    TSlideShowMenus& SlideShowMenus() { return *FSlideShowMenus; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
     /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
@@ -107,6 +113,7 @@ public:
     QToolButton* SBtnNext;
     QToolButton* SBtnHide;
     QToolButton* SBtnAutoFit;
+    QToolButton* SBtnSlideShow;
     QToolButton* SBtnZoomWindow;
     QToolButton* SBtnPrevPage;
     QToolButton* SBtnNextPage;
@@ -136,6 +143,7 @@ private:
     void WireScreenMode();
     void WireCommands();
     void WireFolderTabs();
+    void WireSlideShow();
     void OpenRecentFolder(const QString& entry);
     void UpdateFolderCommands();
     void UpdatePageButtons();
@@ -158,6 +166,9 @@ private:
     TFolderTabs* FFolderTabs = nullptr;
     TRecentFolders* FRecent;
     TStartUpWork* FStartUp;
+    TSlideShowTransitions* FTransitions = nullptr;
+    TSlideShow* FSlideShow = nullptr;
+    TSlideShowMenus* FSlideShowMenus = nullptr;
     bool FSettingFilmstripHeight = false;
     std::function<std::optional<QColor>(const QColor&)> FColorChooser;
     std::function<QString()> FFolderChooser;

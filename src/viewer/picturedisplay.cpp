@@ -78,8 +78,13 @@ void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& nam
         FState.FCurrentPath = AppendToPath(folderView->GetFolder(), name);
         if (!NativeFileExists(FState.FCurrentPath) || NativeIsFolder(FState.FCurrentPath))
             error = QStringLiteral("File \"") + FState.FCurrentPath + QStringLiteral("\" Does Not Exist");
-        else
+        else {
+            if (FBeforeLoad)
+                FBeforeLoad();
             LoadIntoViewer(FState.FCurrentPath, &error);
+            if (FAfterLoad)
+                FAfterLoad();
+        }
     }
     if (!error.isEmpty()) {
         ReportLoadFailure(folderView, name, error);

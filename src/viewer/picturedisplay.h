@@ -4,6 +4,7 @@
 #include "viewer/picturestate.h"
 
 #include <QObject>
+#include <functional>
 
 namespace orv {
 
@@ -26,6 +27,14 @@ public:
     void ClearViewer();
     bool ShowNextPage() { return StepPage(1); }
     bool ShowPreviousPage() { return StepPage(-1); }
+
+    /// Called around each load of ShowPicture: before it, while the old picture is still shown,
+    /// and after it, also after a failed load (the transition's capture and run).
+    void SetLoadHooks(std::function<void()> beforeLoad, std::function<void()> afterLoad)
+    {
+        FBeforeLoad = std::move(beforeLoad);
+        FAfterLoad = std::move(afterLoad);
+    }
 
     bool IsPictureLoaded() const;
     /// The shown bitmap with the parameters of the file (or frame) it came from.
@@ -54,6 +63,8 @@ private:
     TPictureState& FState;
     TFrameAnimator& FFrames;
     TPicture FPicture;
+    std::function<void()> FBeforeLoad;
+    std::function<void()> FAfterLoad;
 };
 
 } // namespace orv

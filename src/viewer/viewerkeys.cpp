@@ -83,7 +83,14 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
     case Qt::Key_F5:
         return modifiers != Qt::ShiftModifier && run(FCommands.ReloadPicture);
     case Qt::Key_Escape:
-        return run(FCommands.LeaveFullScreen);
+        return run(FCommands.Escape);
+    // Ctrl+S saves and Ctrl+P prints; S and P with any other modifiers are the slide show's.
+    case Qt::Key_S:
+        return !ctrlOnly && run(FCommands.ToggleSlideShow);
+    case Qt::Key_P:
+        return !ctrlOnly && run(FCommands.PauseSlideShow);
+    case Qt::Key_Q:
+        return run(FCommands.StopSlideShow);
     case Qt::Key_O:
         return ctrlOnly && run(FCommands.OpenFolderDialog);
     default:

@@ -24,7 +24,10 @@ public:
         std::function<void()> ZoomOut;
         std::function<void()> ZoomBestFit;
         std::function<void()> ToggleFullScreen;
-        std::function<void()> LeaveFullScreen; // Esc: only acts in full screen
+        std::function<void()> Escape; // stops a slide show, else leaves full screen
+        std::function<void()> ToggleSlideShow; // S
+        std::function<void()> StopSlideShow;   // Q
+        std::function<void()> PauseSlideShow;  // P
         std::function<void()> ToggleAutoFit;
         std::function<void()> ToggleFilmstrip; // F4
         std::function<void()> ReloadPicture;

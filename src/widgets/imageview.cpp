@@ -1,9 +1,12 @@
 #include "widgets/imageview.h"
 
+#include "imaging/transitions/transitionframe.h"
+
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <qdrawutil.h>
 #include <QScrollBar>
 
@@ -51,10 +54,14 @@ TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::StyledPanel);
+    FTransitionTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FTransitionTimer, &QTimer::timeout, this, &TImageView::TransitionTick);
 }
 
 void TImageView::SetImage(const QImage& image)
 {
+    if (TransitionRunning())
+        EndTransition(); // the picture changed under it (an animation frame, a cleared view)
     FImage = image;
     FOpaqueImage = QImage();
     FTile = QImage();
@@ -258,6 +265,15 @@ bool TImageView::viewportEvent(QEvent* event)
 void TImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
+    if (TransitionRunning() && !FTransitionFrame.isNull()) {
+        painter.drawImage(0, 0, FTransitionFrame);
+        return;
+    }
+    PaintView(painter);
+}
+
+void TImageView::PaintView(QPainter& painter)
+{
     const QRectF picture = FImage.isNull() ? QRectF() : PictureRect();
     PaintBackground(painter, picture);
     if (!FImage.isNull())
@@ -358,6 +374,67 @@ void TImageView::TileReady()
         viewport()->update(); // the next paint asks for the tile it needs now
     }
     FTileQueued = false;
+}
+
+QImage TImageView::RenderView()
+{
+    const qreal ratio = viewport()->devicePixelRatioF();
+    QImage view((QSizeF(viewport()->size()) * ratio).toSize(), QImage::Format_RGB32);
+    view.setDevicePixelRatio(ratio);
+    view.fill(FBackground);
+    QPainter painter(&view);
+    PaintView(painter);
+    return view;
+}
+
+void TImageView::CaptureTransitionStart()
+{
+    if (TransitionRunning() && !FTransitionFrame.isNull()) {
+        std::swap(FTransitionStart, FTransitionFrame); // from where the running one has got to
+        FTransitionTimer.stop();
+        emit TransitionFinished();
+        return;
+    }
+    FTransitionStart = RenderView();
+}
+
+void TImageView::RunTransition(int effect, int milliseconds)
+{
+    if (effect <= 0 || FTransitionStart.isNull() || milliseconds <= 0) {
+        FTransitionStart = QImage();
+        return;
+    }
+    FTransitionEnd = RenderView();
+    FTransitionEffect = effect;
+    FTransitionLength = milliseconds;
+    const QScreen* display = screen();
+    const qreal hertz = display && display->refreshRate() >= 10 ? display->refreshRate() : 60;
+    FTransitionTimer.setInterval(std::max(1, int(1000 / hertz)));
+    FTransitionClock.start();
+    FTransitionTimer.start();
+    TransitionTick(); // the first frame at once: the old picture
+}
+
+void TImageView::TransitionTick()
+{
+    const double progress = double(FTransitionClock.elapsed()) / FTransitionLength;
+    if (progress >= 1) {
+        EndTransition();
+        return;
+    }
+    RenderTransitionFrame(FTransitionEffect, FTransitionStart, FTransitionEnd, progress, FTransitionFrame);
+    FTransitionFrame.setDevicePixelRatio(FTransitionEnd.devicePixelRatio());
+    viewport()->update();
+}
+
+void TImageView::EndTransition()
+{
+    FTransitionTimer.stop();
+    FTransitionStart = QImage();
+    FTransitionEnd = QImage();
+    FTransitionFrame = QImage();
+    viewport()->update();
+    emit TransitionFinished();
 }
 
 } // namespace orv

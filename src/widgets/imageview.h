@@ -3,9 +3,11 @@
 #include "imaging/resample.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace orv {
 
@@ -57,7 +59,20 @@ public:
     void SetShowsAlpha(bool on);
     void SetBorderVisible(bool visible);
 
+    /// Takes the view as it looks now (a running transition's frame included) as the start of
+    /// the next transition; a running transition stops there.
+    void CaptureTransitionStart();
+    /// Animates from the captured start to the view as it looks now with the numbered effect over
+    /// `milliseconds`, on the view's own timer at the screen's frame rate, and reports
+    /// TransitionFinished at the end. Without a capture or with effect 0 nothing runs.
+    void RunTransition(int effect, int milliseconds);
+    bool TransitionRunning() const { return FTransitionTimer.isActive(); }
+    /// The view as it looks now, in device pixels.
+    QImage RenderView();
+
 signals:
+    /// A transition ended, ran out or was cut short by a new picture.
+    void TransitionFinished();
     void ZoomChanged(double percent);
     /// The pointer moved over the view, at viewPoint (viewport pixels).
     void ViewMouseMoved(const QPoint& viewPoint, Qt::KeyboardModifiers modifiers);
@@ -82,6 +97,9 @@ private:
     const QImage& DisplayImage() const;
     void RequestTile(const QRect& needed);
     void TileReady();
+    void PaintView(QPainter& painter);
+    void TransitionTick();
+    void EndTransition();
 
     QImage FImage;
     mutable QImage FOpaqueImage; // the picture without its alpha channel, when transparency is off
@@ -114,6 +132,15 @@ private:
     QRect FPendingRect;
     double FPendingZoom = 0;
     TResampleFilter FPendingFilter = TResampleFilter::None;
+
+    // The transition: its two ends, one frame buffer reused for every frame, and its clock.
+    QImage FTransitionStart;
+    QImage FTransitionEnd;
+    QImage FTransitionFrame;
+    int FTransitionEffect = 0;
+    int FTransitionLength = 0;
+    QElapsedTimer FTransitionClock;
+    QTimer FTransitionTimer;
 };
 
 } // namespace orv
