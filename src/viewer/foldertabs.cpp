@@ -2,6 +2,7 @@
 
 #include "core/filetypes.h"
 #include "core/nativefilename.h"
+#include "core/picturenames.h"
 #include "core/settingsstore.h"
 #include "folders/folderviewform.h"
 #include "core/prompter.h"
@@ -114,9 +115,16 @@ void TFolderTabs::OpenPath(const QString& path, bool refresh, bool askToSave)
             FTabs.setCurrentWidget(view);
             FWindow->setFocus();
         }
+        ShowBeforeListing(view, name);
         return;
     }
     OpenFolderOrWeb(path);
+}
+
+void TFolderTabs::ShowBeforeListing(TFolderViewForm* view, const QString& name)
+{
+    if (FServices.ShowPictureBeforeListing && view->Controller().IsLoading() && !name.isEmpty() && IsImageFile(name))
+        FServices.ShowPictureBeforeListing(view->Ops(), name);
 }
 
 TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
@@ -157,6 +165,8 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
     }
     if (FServices.UpdateCommands)
         FServices.UpdateCommands();
+    if (target.IsFile)
+        ShowBeforeListing(view, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
     return view;
 }
 

@@ -9,6 +9,7 @@
 #include "viewer/magnifier.h"
 #include "viewer/recentfolders.h"
 #include "viewer/startupwork.h"
+#include "viewer/viewerlog.h"
 #include "viewer/windowplacement.h"
 #include "widgets/busycursor.h"
 #include "widgets/thumbnailstrip.h"
@@ -35,6 +36,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -100,6 +102,10 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
                                          showNormal();
                                      raise();
                                      activateWindow();
+                                     qCDebug(lcViewer) << "Window brought forward";
+                                 },
+                                 [this](const QString& address, const TWWWSettings& record) {
+                                     OpenWebSite(address, record);
                                  }},
                                 this);
     UpdateCaptionAndStatus();
@@ -150,6 +156,9 @@ void TMainOWForm::WireFolderTabs()
     TFolderTabs::TWindowServices services;
     services.ShowPicture = [this](TFolderViewOps* view, const QString& name) { ShowPicture(view, name); };
     services.CheckSaveChanges = [this] { return CheckSaveChanges(); };
+    services.ShowPictureBeforeListing = [this](TFolderViewOps* view, const QString& name) {
+        FDisplay->ShowPicture(view, name, false);
+    };
     services.ClearViewer = [this] { ClearViewer(); };
     services.UpdateCaptionAndStatus = [this] { UpdateCaptionAndStatus(); };
     services.SetProgress = [this](int maximum, int value) {
@@ -301,6 +310,17 @@ void TMainOWForm::SetAnimateGif(bool on)
     FMenus->UpdateChecks();
 }
 
+void TMainOWForm::OpenWebSite(const QString& address, const TWWWSettings& record)
+{
+    if (FWebSiteOpener) {
+        FWebSiteOpener(address, record);
+        return;
+    }
+    // Web folder views are still to come; the address is all that may be told.
+    qCInfo(lcViewer).noquote() << "Web site handed over:" << QUrl(address).toDisplayString(QUrl::RemoveUserInfo)
+                               << "with" << record.Cookies.size() << "cookies";
+}
+
 bool TMainOWForm::CheckSaveChanges()
 {
     return true; // nothing can be edited yet, so there is never a change to save
@@ -404,8 +424,12 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FState.FClosing = true;
     FFolderTabs->SetShuttingDown();
     const QList<TFolderViewForm*> views = FFolderTabs->FolderViews();
+    QStringList openFolders;
+    for (TFolderViewForm* view : views)
+        openFolders << view->GetTitlePath();
     for (auto it = views.rbegin(); it != views.rend(); ++it)
         (*it)->CloseWithoutPrompt();
+    FStartUp->WriteLastOpenFolders(openFolders);
     FRecent->Write();
     FScreenMode->WriteSettings();
     FAppearance->WriteSettings();

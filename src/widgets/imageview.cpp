@@ -1,5 +1,7 @@
 #include "widgets/imageview.h"
 
+#include "widgets/widgetslog.h"
+
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
@@ -260,8 +262,11 @@ void TImageView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     const QRectF picture = FImage.isNull() ? QRectF() : PictureRect();
     PaintBackground(painter, picture);
-    if (!FImage.isNull())
-        PaintPicture(painter, picture);
+    if (FImage.isNull())
+        return;
+    PaintPicture(painter, picture);
+    // What the start-up benchmark waits for.
+    qCDebug(lcWidgets) << "Picture painted:" << FImage.size();
 }
 
 void TImageView::PaintBackground(QPainter& painter, const QRectF& picture) const
