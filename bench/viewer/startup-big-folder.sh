@@ -30,7 +30,7 @@ mkdir -p "$CACHE"
 PICTURE=$CACHE/picture-${WIDTH}x$HEIGHT.jpg
 if [ ! -f "$PICTURE" ]; then
     convert -size "${WIDTH}x$HEIGHT" gradient:'#204060-#e0c080' -attenuate 0.4 +noise Gaussian \
-        -quality 90 "$PICTURE.part"
+        -quality 90 "jpg:$PICTURE.part"
     mv "$PICTURE.part" "$PICTURE"
 fi
 

@@ -157,7 +157,6 @@ void TStartUpWork::CopyDataReceived(const QByteArray& payload)
 
 void TStartUpWork::OpenWebFromBrowser(const TBrowserHandOff& handOff)
 {
-    TBusyCursor busy;
     TWWWSettings record;
     record.UseBasicAuth = false;
     record.StartURL = handOff.Address;
@@ -166,16 +165,20 @@ void TStartUpWork::OpenWebFromBrowser(const TBrowserHandOff& handOff)
         record.PageMask = AutoMask(handOff.Address);
     record.Cookies = handOff.Cookies;
     if (!FSettings.ReadBool("ShowOpenFromIE") || !FDialogs.OpenWeb) {
+        TBusyCursor busy;
         FActions.OpenWebFolder(handOff.Address, record);
         return;
     }
+    // No hourglass over the dialog: the user is to work in it.
     bool showFromBrowser = true;
     bool mask = maskStartPage;
     const bool confirmed = FDialogs.OpenWeb(record, showFromBrowser, mask);
     FSettings.WriteBool("ShowOpenFromIE", showFromBrowser);
     FSettings.WriteBool("MaskStartPage", mask);
-    if (confirmed)
+    if (confirmed) {
+        TBusyCursor busy;
         FActions.OpenWebFolder(CleanStartURL(record.StartURL), record);
+    }
 }
 
 void TStartUpWork::WriteLastOpenFolders(const QStringList& folderOrAddressTexts)

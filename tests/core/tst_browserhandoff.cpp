@@ -9,6 +9,19 @@ using namespace orv;
 class TestBrowserHandOff : public QObject {
     Q_OBJECT
 
+    // The row's "parsed", "address" and "cookies".
+    static void CompareWithRow(const std::optional<TBrowserHandOff>& handOff)
+    {
+        QFETCH(bool, parsed);
+        QFETCH(QString, address);
+        QFETCH(QStringList, cookies);
+        QCOMPARE(handOff.has_value(), parsed);
+        if (!handOff)
+            return;
+        QCOMPARE(handOff->Address, address);
+        QCOMPARE(handOff->Cookies, cookies);
+    }
+
 private slots:
     void OneLineText_data()
     {
@@ -39,15 +52,7 @@ private slots:
     void OneLineText()
     {
         QFETCH(QString, text);
-        QFETCH(bool, parsed);
-        QFETCH(QString, address);
-        QFETCH(QStringList, cookies);
-        const std::optional<TBrowserHandOff> handOff = ParseBrowserHandOff(text);
-        QCOMPARE(handOff.has_value(), parsed);
-        if (!handOff)
-            return;
-        QCOMPARE(handOff->Address, address);
-        QCOMPARE(handOff->Cookies, cookies);
+        CompareWithRow(ParseBrowserHandOff(text));
     }
 
     void ExecuteLines_data()
@@ -76,15 +81,7 @@ private slots:
     void ExecuteLines()
     {
         QFETCH(QStringList, lines);
-        QFETCH(bool, parsed);
-        QFETCH(QString, address);
-        QFETCH(QStringList, cookies);
-        const std::optional<TBrowserHandOff> handOff = ParseBrowserHandOffLines(lines);
-        QCOMPARE(handOff.has_value(), parsed);
-        if (!handOff)
-            return;
-        QCOMPARE(handOff->Address, address);
-        QCOMPARE(handOff->Cookies, cookies);
+        CompareWithRow(ParseBrowserHandOffLines(lines));
     }
 
     void WhatClaimsToBeAHandOff_data()
