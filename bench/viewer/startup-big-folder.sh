@@ -7,7 +7,7 @@
 # (what the start would wait for if the picture waited for the listing).
 # The program runs off-screen (QT_QPA_PLATFORM, default offscreen) and reports the first paint of
 # the picture in its log; it is ended by its process id once that line is seen.
-# The folders hold hard links to one picture of WIDTHxHEIGHT (default 4000x3000), made once with
+# The folders hold hard links to copies of one picture of WIDTHxHEIGHT (default 4000x3000), made once with
 # ImageMagick under ~/.cache/orvella-bench/. BUILD_DIR names the build folder (default: build
 # beside the sources).
 set -eu
@@ -40,8 +40,13 @@ make_folder() {
     if [ ! -f "$folder.complete" ]; then
         rm -rf "$folder"
         mkdir -p "$folder"
-        (cd "$folder" && perl -e 'for (1 .. $ARGV[1]) { link($ARGV[0], sprintf("p%06d.jpg", $_)) or die "$!\n" }' \
-            "$PICTURE" "$1")
+        # A file takes at most 65000 links: a copy of the picture for each 60000 names.
+        (cd "$folder" && perl -e 'use File::Copy;
+            for (1 .. $ARGV[1]) {
+                my $copy = "$ARGV[0]." . int($_ / 60000);
+                copy($ARGV[0], $copy) or die "$!\n" unless -e $copy;
+                link($copy, sprintf("p%06d.jpg", $_)) or die "$!\n";
+            }' "$PICTURE" "$1")
         touch "$folder.complete"
     fi
     echo "$folder"

@@ -114,9 +114,9 @@ signals:
 private:
     void BuildTabPopupMenu();
     TFolderViewForm* ViewOf(TFolderViewOps* ops) const;
-    /// The picture named on opening need not wait for a large folder's listing, which then selects
-    /// it without loading it again.
-    void ShowBeforeListing(TFolderViewForm* view, const QString& name);
+    /// The picture named on opening need not wait for its folder's listing, which then selects it
+    /// without loading it again.
+    bool CanShowBeforeListing(const QString& name) const;
     void TabActivated(int index);
     /// Takes the view's tab away without making another view current.
     void RemoveTab(TFolderViewForm* view);
