@@ -54,12 +54,7 @@ int main(int argc, char* argv[])
     THandOffServer handOff(entry.LockName(), QLatin1String(MainWindowClassName), EncodeFileName(mainAppPath));
     if (entry.HoldsLock())
         handOff.Listen();
-    QObject::connect(&handOff, &THandOffServer::ExecuteReceived, &window,
-                     [&window](const QByteArrayList& lines) {
-                         window.StartUp().ExecuteMacro(TProgramEntry::ReceivedCommandLines(lines));
-                     },
-                     // The second start is told "done" at once, not kept waiting behind a dialog.
-                     Qt::QueuedConnection);
+    window.StartUp().ServeHandOff(handOff);
 
     window.show();
     window.StartUp().Start(arguments);

@@ -25,6 +25,7 @@ const TSettingInfo Index[] = {
     {"LastOpenFolders", TSettingKind::Text, "", TSettingOwner::FolderTabs, "the open folders at close, joined by \";\""},
     {"FileMruMaxItems", TSettingKind::Integer, "20", TSettingOwner::FolderTabs, "size of the recent-folders list"},
     {"ShowTipsOnStartup", TSettingKind::Boolean, "True", TSettingOwner::ClosingAndTips, "show the tip of the day at start"},
+    {"FirstStartDone", TSettingKind::Boolean, "False", TSettingOwner::ClosingAndTips, "the preferences have been offered on the first start"},
     {"ShowOpenFromIE", TSettingKind::Boolean, "True", TSettingOwner::HandOff, "show the Open Web Images dialog when a page is handed over from the web browser"},
     {"MaskStartPage", TSettingKind::Boolean, "False", TSettingOwner::HandOff, "derive a page mask from the handed-over start page"},
     {"MenuVisible", TSettingKind::Boolean, "True", TSettingOwner::ZoomAndFullScreen, "menu bar shown (window mode)"},

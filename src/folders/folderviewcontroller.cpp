@@ -137,6 +137,7 @@ void TFolderViewController::StartListing(const QString& selectName)
 {
     const quint64 generation = ++FGeneration;
     FLoading = true;
+    FListingSelectName = selectName;
     // The view is empty until the listing is there, not showing the pictures of before.
     if (FModel.GetCount() > 0)
         FModel.TakeListing({}, QStringLiteral("/NONE/"));
@@ -149,24 +150,24 @@ void TFolderViewController::StartListing(const QString& selectName)
                 emit self->FModel.LoadProgress(maximum, value);
         }, Qt::QueuedConnection);
     };
-    QThreadPool::globalInstance()->start([self, generation, selectName, progress, folder = FModel.GetFolder(),
+    QThreadPool::globalInstance()->start([self, generation, progress, folder = FModel.GetFolder(),
                                           web = FModel.IsWebFolder(), key = FModel.SortKey(),
                                           ascending = FModel.SortAscending()] {
         auto listing = std::make_shared<TFolderModel::TListing>(
             TFolderModel::ListFolder(folder, web, key, ascending, progress));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, selectName, listing] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, listing] {
             if (self && self->FGeneration == generation)
-                self->ListingArrived(std::move(*listing), selectName);
+                self->ListingArrived(std::move(*listing));
         }, Qt::QueuedConnection);
     });
 }
 
-void TFolderViewController::ListingArrived(TFolderModel::TListing listing, const QString& selectName)
+void TFolderViewController::ListingArrived(TFolderModel::TListing listing)
 {
     FLoading = false;
     const bool listed = listing.Listed;
     const QString error = listed ? QString() : listing.ErrorText;
-    FModel.TakeListing(std::move(listing), selectName);
+    FModel.TakeListing(std::move(listing), FListingSelectName);
     UpdateCommands();
     // Only the window's current view shows its picture: a folder opened before another one must
     // not take the viewer back when its listing arrives later.
@@ -186,6 +187,10 @@ bool TFolderViewController::LoadFolder(const QString& selectName, QString* error
 
 void TFolderViewController::SelectAndShow(const QString& name)
 {
+    if (FLoading) {
+        FListingSelectName = name; // the listing under way selects it when it arrives
+        return;
+    }
     FModel.SelectOnly(name);
     const QString current = FModel.CurrentName();
     if (current.isEmpty() || AppendToPath(FModel.GetFolder(), current) == FHost.CurrentPath())

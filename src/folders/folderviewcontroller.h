@@ -80,6 +80,7 @@ public:
     bool IsLoading() const { return FLoading; }
     /// Lists the folder anew; see TFolderModel::LoadFolder for selectName.
     bool LoadFolder(const QString& selectName, QString* errorText = nullptr);
+    /// While a listing is under way, the listing selects the name when it arrives.
     void SelectAndShow(const QString& name);
     void SetSort(TSortKey key, bool ascending);
     void ClickColumnHeader(int column);
@@ -108,9 +109,11 @@ private:
     bool FLoading = false;
     /// Counts the loads; a background listing older than the newest is dropped.
     quint64 FGeneration = 0;
+    /// What the listing under way selects when it arrives.
+    QString FListingSelectName;
 
     void StartListing(const QString& selectName);
-    void ListingArrived(TFolderModel::TListing listing, const QString& selectName);
+    void ListingArrived(TFolderModel::TListing listing);
 };
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "core/filetypes.h"
 #include "core/nativefilename.h"
+#include "core/picturenames.h"
 #include "core/settingsstore.h"
 #include "folders/folderviewform.h"
 #include "core/prompter.h"
@@ -114,9 +115,16 @@ void TFolderTabs::OpenPath(const QString& path, bool refresh, bool askToSave)
             FTabs.setCurrentWidget(view);
             FWindow->setFocus();
         }
+        if (view->Controller().IsLoading() && CanShowBeforeListing(name))
+            FServices.ShowPictureBeforeListing(view->Ops(), name);
         return;
     }
     OpenFolderOrWeb(path);
+}
+
+bool TFolderTabs::CanShowBeforeListing(const QString& name) const
+{
+    return FServices.ShowPictureBeforeListing && !name.isEmpty() && IsImageFile(name);
 }
 
 TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
@@ -132,8 +140,14 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
     view->LockThumbnailDisplay();
     FFolderViews << view;
     SetCurrentFolderView(view->Ops());
-    // A folder given without its trailing slash still lists that folder.
-    view->OpenFolder(target.IsFile ? path : WithTrailingSlash(path));
+    const QString name = target.IsFile ? path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) : QString();
+    // The named picture is shown first and the folder listed after: a large folder's listing
+    // would only hold up the picture's decoding.
+    const bool showFirst = CanShowBeforeListing(name);
+    if (showFirst)
+        view->Model().SetFolder(FolderOf(path)); // for the tab's caption and the picture's path
+    else // a folder given without its trailing slash still lists that folder
+        view->OpenFolder(target.IsFile ? path : WithTrailingSlash(path));
     FTabs.addTab(view, view->GetDisplayName());
     connect(view, &TFolderViewForm::FloatRequested, this, &TFolderTabs::Float);
     connect(view, &TFolderViewForm::DockRequested, this, &TFolderTabs::Dock);
@@ -151,6 +165,10 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
     view->ApplyDockState(true);
     UpdateFilmstripHeight(nullptr);
     FTabs.setCurrentIndex(FTabs.count() - 1);
+    if (showFirst) {
+        FServices.ShowPictureBeforeListing(view->Ops(), name);
+        view->OpenFolder(path);
+    }
     if (FRecent.IsOn()) {
         FRecent.Add(view->GetTitlePath());
         FRecent.RebuildRecentMenu();

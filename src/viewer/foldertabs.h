@@ -33,6 +33,8 @@ public:
     /// What the rest of the window does for the folder views.
     struct TWindowServices {
         std::function<void(TFolderViewOps*, const QString&)> ShowPicture;
+        /// Shows a picture of a view whose listing is still under way.
+        std::function<void(TFolderViewOps*, const QString&)> ShowPictureBeforeListing;
         std::function<bool()> CheckSaveChanges;
         std::function<void()> ClearViewer;
         std::function<void()> UpdateCaptionAndStatus;
@@ -113,6 +115,9 @@ signals:
 private:
     void BuildTabPopupMenu();
     TFolderViewForm* ViewOf(TFolderViewOps* ops) const;
+    /// The picture named on opening need not wait for its folder's listing, which then selects it
+    /// without loading it again.
+    bool CanShowBeforeListing(const QString& name) const;
     void TabActivated(int index);
     /// Takes the view's tab away without making another view current.
     void RemoveTab(TFolderViewForm* view);

@@ -12,6 +12,7 @@
 #include "viewer/slideshowmenus.h"
 #include "viewer/slideshowtransitions.h"
 #include "viewer/startupwork.h"
+#include "viewer/viewerlog.h"
 #include "viewer/windowplacement.h"
 #include "widgets/busycursor.h"
 #include "widgets/thumbnailstrip.h"
@@ -38,6 +39,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -104,6 +106,10 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
                                          showNormal();
                                      raise();
                                      activateWindow();
+                                     qCDebug(lcViewer) << "Window brought forward";
+                                 },
+                                 [this](const QString& address, const TWWWSettings& record) {
+                                     OpenWebSite(address, record);
                                  }},
                                 this);
     UpdateCaptionAndStatus();
@@ -210,6 +216,9 @@ void TMainOWForm::WireFolderTabs()
     TFolderTabs::TWindowServices services;
     services.ShowPicture = [this](TFolderViewOps* view, const QString& name) { ShowPicture(view, name); };
     services.CheckSaveChanges = [this] { return CheckSaveChanges(); };
+    services.ShowPictureBeforeListing = [this](TFolderViewOps* view, const QString& name) {
+        FDisplay->ShowPicture(view, name, false);
+    };
     services.ClearViewer = [this] { ClearViewer(); };
     services.UpdateCaptionAndStatus = [this] { UpdateCaptionAndStatus(); };
     services.SetProgress = [this](int maximum, int value) {
@@ -390,6 +399,17 @@ void TMainOWForm::SetAnimateGif(bool on)
     FMenus->UpdateChecks();
 }
 
+void TMainOWForm::OpenWebSite(const QString& address, const TWWWSettings& record)
+{
+    if (FWebSiteOpener) {
+        FWebSiteOpener(address, record);
+        return;
+    }
+    // Web folder views are still to come; the address is all that may be told.
+    qCInfo(lcViewer).noquote() << "Web site handed over:" << QUrl(address).toDisplayString(QUrl::RemoveUserInfo)
+                               << "with" << record.Cookies.size() << "cookies";
+}
+
 bool TMainOWForm::CheckSaveChanges()
 {
     if (!IsPictureLoaded() || !FState.FModified)
@@ -508,8 +528,12 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FState.FClosing = true;
     FFolderTabs->SetShuttingDown();
     const QList<TFolderViewForm*> views = FFolderTabs->FolderViews();
+    QStringList openFolders;
+    for (TFolderViewForm* view : views)
+        openFolders << view->GetTitlePath();
     for (auto it = views.rbegin(); it != views.rend(); ++it)
         (*it)->CloseWithoutPrompt();
+    FStartUp->WriteLastOpenFolders(openFolders);
     FRecent->Write();
     FScreenMode->WriteSettings();
     FAppearance->WriteSettings();

@@ -39,6 +39,7 @@ class TViewerAppearance;
 class TViewerKeys;
 class TZoomBox;
 class TZoomPanel;
+struct TWWWSettings;
 
 /// The main window: the viewer pane with the folder tabs below it, the tool bar and the status
 /// bar. It owns and wires the controllers of its concerns; the logic lives in them.
@@ -97,6 +98,12 @@ public:
     /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
     /// the chooser returns the folder picked, or an empty text.
     void SetFolderChooser(std::function<QString()> chooser) { FFolderChooser = std::move(chooser); }
+    /// Opens a web site as a folder (a browser hand-off); until web folder views exist only the
+    /// address is logged, unless something else is put here.
+    void SetWebSiteOpener(std::function<void(const QString& address, const TWWWSettings& record)> opener)
+    {
+        FWebSiteOpener = std::move(opener);
+    }
 
     // Components, by their names in the design.
     QWidget* SubMainPanel;
@@ -151,6 +158,7 @@ private:
     void ApplyFullScreen(bool fullScreen);
     void AddHideMenu(QWidget* bar, const QString& caption, std::function<void()> hide);
     void ViewerMouseMoved(const QPoint& viewPoint);
+    void OpenWebSite(const QString& address, const TWWWSettings& record);
 
     TSettingsStore& FSettings;
     TPrompter& FPrompter;
@@ -172,6 +180,7 @@ private:
     bool FSettingFilmstripHeight = false;
     std::function<std::optional<QColor>(const QColor&)> FColorChooser;
     std::function<QString()> FFolderChooser;
+    std::function<void(const QString&, const TWWWSettings&)> FWebSiteOpener;
     Qt::WindowStates FSavedWindowState;
     bool FAnimateGif = true;
 };

@@ -61,14 +61,14 @@ bool TPictureDisplay::LoadIntoViewer(const QString& path, QString* error)
     return true;
 }
 
-void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& name)
+void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& name, bool listed)
 {
     if (!folderView || FState.FClosing || FState.FHoldPicture)
         return;
     FState.FCurrentFolderView = folderView;
     FState.FCurrentName = name;
     emit EmptyHintVisible(false);
-    if (folderView->GetCount() == 0) {
+    if (listed && folderView->GetCount() == 0) {
         ClearViewer();
         return;
     }
@@ -87,7 +87,10 @@ void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& nam
         }
     }
     if (!error.isEmpty()) {
-        ReportLoadFailure(folderView, name, error);
+        if (listed)
+            ReportLoadFailure(folderView, name, error);
+        else
+            ClearViewer(); // the listing shows it again, and reports then
         return;
     }
     emit PictureChanged();

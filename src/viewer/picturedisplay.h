@@ -22,7 +22,9 @@ public:
     TPictureDisplay(TImageView& viewer, TPrompter& prompter, TPictureState& state, TFrameAnimator& frames,
                     QObject* parent = nullptr);
 
-    void ShowPicture(TFolderViewOps* folderView, const QString& name);
+    /// listed is false for a picture shown while its folder's listing is still under way: a failure
+    /// to load it is then left for the listing's own show to report.
+    void ShowPicture(TFolderViewOps* folderView, const QString& name, bool listed = true);
     void ReloadPicture();
     void ClearViewer();
     bool ShowNextPage() { return StepPage(1); }

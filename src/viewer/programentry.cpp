@@ -1,5 +1,6 @@
 #include "viewer/programentry.h"
 
+#include "core/browserhandoff.h"
 #include "core/nativefilename.h"
 #include "platform/instance/handoffclient.h"
 #include "platform/instance/handoffserver.h"
@@ -67,7 +68,7 @@ QString TProgramEntry::CommandForSecondStart(const QStringList& arguments)
     if (arguments.isEmpty())
         return {};
     const QString last = arguments.last();
-    if (last == QLatin1String("EXIT") || last.startsWith(QLatin1String("IE")))
+    if (last == QLatin1String("EXIT") || IsBrowserHandOff(last))
         return last;
     if (NativeIsFile(last)) // a folder only brings the window forward
         return AbsolutePath(last);

@@ -32,8 +32,8 @@ public:
     bool HoldsLock() const { return FLock && FLock->Acquired(); }
     const QString& LockName() const { return FLockName; }
 
-    /// The command a second start sends: the last argument when it is "EXIT", begins with "IE",
-    /// or names an existing file (as an absolute path, since the running program has another
+    /// The command a second start sends: the last argument when it is "EXIT", a browser hand-off
+    /// (its first field "IE"; a picture named "IE..." is a file), or names an existing file (as an absolute path, since the running program has another
     /// working folder); otherwise empty, which only brings the window forward. Arguments are
     /// file names as DecodeFileName gives them.
     static QString CommandForSecondStart(const QStringList& arguments);

@@ -5,11 +5,27 @@
 #include "core/picturenames.h"
 #include "core/prompter.h"
 #include "core/settingsstore.h"
+#include "core/textroutines.h"
+#include "platform/instance/handoffserver.h"
+#include "viewer/programentry.h"
+#include "viewer/viewerlog.h"
+#include "web/webaddress.h"
 #include "widgets/busycursor.h"
 
 #include <QCoreApplication>
 
+#include <exception>
+
 namespace orv {
+
+namespace {
+
+QString WithTrailingSlash(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+} // namespace
 
 TStartUpWork::TStartUpWork(TSettingsStore& settings, TPrompter& prompter, TWindowActions actions, QObject* parent)
     : QObject(parent), FSettings(settings), FPrompter(prompter), FActions(std::move(actions))
@@ -25,16 +41,18 @@ void TStartUpWork::Start(const QStringList& arguments)
     StartUpTimer.start();
 }
 
-QString TStartUpWork::StartItem(const QStringList& arguments)
+TStartUpWork::TStartItem TStartUpWork::StartItem(const QStringList& arguments)
 {
-    QString item;
+    TStartItem item;
     for (const QString& argument : arguments) {
         const QString extension = ExtractFileExtLower(argument);
         TNativeFileInfo info;
-        if (IsImageFile(argument)) {
-            item = argument;
+        if (IsBrowserHandOff(argument)) {
+            item = {argument, true};
+        } else if (IsImageFile(argument)) {
+            item = {argument, false};
         } else if (!argument.startsWith(QLatin1Char('-')) && NativeFileInfo(argument, info) && !info.IsFile) {
-            item = argument.endsWith(QLatin1Char('/')) ? argument : argument + QLatin1Char('/');
+            item = {WithTrailingSlash(argument), false};
         } else if (!extension.isEmpty() && extension != QLatin1String(".exe") && extension != QLatin1String(".locked")) {
             FPrompter.ShowUnsupportedFormat(argument);
         }
@@ -45,29 +63,71 @@ QString TStartUpWork::StartItem(const QStringList& arguments)
 void TStartUpWork::Run(const QStringList& arguments)
 {
     QCoreApplication::processEvents();
-    TBusyCursor busy;
-    const QString startItem = StartItem(arguments);
-    FActions.SetHoldPicture(true);
-    if (FSettings.ReadBool("RememberFolders")) {
-        QStringList folders;
-        for (const QString& folder : FSettings.ReadString("LastOpenFolders").split(QLatin1Char(';')))
-            if (!folder.trimmed().isEmpty())
-                folders << folder.trimmed();
-        TNativeFileInfo info;
-        const bool startItemIsFile = !startItem.isEmpty() && NativeFileInfo(startItem, info) && info.IsFile;
-        for (int i = 0; i < folders.size(); ++i) {
-            if (i == folders.size() - 1 && !startItemIsFile)
-                FActions.SetHoldPicture(false); // the last reopened folder shows its picture
-            const QString& folder = folders[i];
-            FActions.OpenPath(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'), false, true);
+    {
+        TBusyCursor busy;
+        const TStartItem startItem = StartItem(arguments);
+        try {
+            FActions.SetHoldPicture(true);
+            ReopenLastFolders(startItem);
+            FActions.SetHoldPicture(false);
+            OpenStartItem(startItem);
+            if (FActions.UnlockFolderViews)
+                FActions.UnlockFolderViews();
+        } catch (const std::exception& error) {
+            qCWarning(lcViewer) << "Start-up stopped:" << error.what();
         }
+        FActions.SetHoldPicture(false);
     }
-    FActions.SetHoldPicture(false);
-    if (!startItem.isEmpty())
-        FActions.OpenPath(startItem, false, true);
-    if (FActions.UnlockFolderViews)
-        FActions.UnlockFolderViews();
-    FActions.SetHoldPicture(false);
+    OfferPreferencesOrTip();
+    qCDebug(lcViewer) << "Start-up work done";
+    emit StartUpDone();
+}
+
+void TStartUpWork::ReopenLastFolders(const TStartItem& startItem)
+{
+    if (!FSettings.ReadBool("RememberFolders"))
+        return;
+    const QStringList folders = SplitLastOpenFolders(FSettings.ReadString("LastOpenFolders"));
+    const bool startItemIsFile = !startItem.BrowserHandOff && NativeIsFile(startItem.Text);
+    for (int i = 0; i < folders.size(); ++i) {
+        if (i == folders.size() - 1 && !startItemIsFile)
+            FActions.SetHoldPicture(false); // the last reopened folder shows its picture
+        TBusyCursor busy; // the hourglass again after each folder
+        FActions.OpenPath(WithTrailingSlash(folders[i]), false, true);
+    }
+}
+
+void TStartUpWork::OpenStartItem(const TStartItem& startItem)
+{
+    if (startItem.Text.isEmpty())
+        return;
+    if (!startItem.BrowserHandOff) {
+        FActions.OpenPath(startItem.Text, false, true);
+        return;
+    }
+    if (const std::optional<TBrowserHandOff> handOff = ParseBrowserHandOff(startItem.Text))
+        OpenWebFromBrowser(*handOff);
+}
+
+void TStartUpWork::OfferPreferencesOrTip()
+{
+    // The first start is over once the user has seen the file types page.
+    if (!FSettings.ReadBool("FirstStartDone") && FDialogs.FileTypesPreferences) {
+        FSettings.WriteBool("FirstStartDone", true);
+        FDialogs.FileTypesPreferences();
+        return;
+    }
+    if (FSettings.ReadBool("ShowTipsOnStartup") && FDialogs.TipOfDay)
+        FSettings.WriteBool("ShowTipsOnStartup", FDialogs.TipOfDay(true));
+}
+
+void TStartUpWork::ServeHandOff(THandOffServer& server)
+{
+    // Queued: the second start is told "done" at once, not kept waiting behind a dialog.
+    connect(&server, &THandOffServer::ExecuteReceived, this,
+            [this](const QByteArrayList& lines) { ExecuteMacro(TProgramEntry::ReceivedCommandLines(lines)); },
+            Qt::QueuedConnection);
+    connect(&server, &THandOffServer::CopyDataReceived, this, &TStartUpWork::CopyDataReceived, Qt::QueuedConnection);
 }
 
 void TStartUpWork::ExecuteMacro(const QStringList& lines)
@@ -76,10 +136,72 @@ void TStartUpWork::ExecuteMacro(const QStringList& lines)
         FActions.CloseWindow();
         return;
     }
-    // "IE" hand-offs from a web browser open web sites, which arrive with the web folder views.
-    if (!lines.isEmpty() && !lines.first().startsWith(QLatin1String("IE")))
-        FActions.OpenPath(lines.first(), false, true);
+    if (!lines.isEmpty()) {
+        if (IsBrowserHandOff(lines.first())) {
+            if (const std::optional<TBrowserHandOff> handOff = ParseBrowserHandOffLines(lines))
+                OpenWebFromBrowser(*handOff);
+        } else {
+            FActions.OpenPath(lines.first(), false, true);
+        }
+    }
     FActions.BringToFront();
+}
+
+void TStartUpWork::CopyDataReceived(const QByteArray& payload)
+{
+    FActions.BringToFront();
+    const qsizetype end = payload.indexOf('\0');
+    if (const std::optional<TBrowserHandOff> handOff = ParseBrowserHandOff(QString::fromUtf8(end < 0 ? payload : payload.left(end))))
+        OpenWebFromBrowser(*handOff);
+}
+
+void TStartUpWork::OpenWebFromBrowser(const TBrowserHandOff& handOff)
+{
+    TWWWSettings record;
+    record.UseBasicAuth = false;
+    record.StartURL = handOff.Address;
+    const bool maskStartPage = FSettings.ReadBool("MaskStartPage");
+    if (maskStartPage)
+        record.PageMask = AutoMask(handOff.Address);
+    record.Cookies = handOff.Cookies;
+    if (!FSettings.ReadBool("ShowOpenFromIE") || !FDialogs.OpenWeb) {
+        TBusyCursor busy;
+        FActions.OpenWebFolder(handOff.Address, record);
+        return;
+    }
+    // No hourglass over the dialog: the user is to work in it.
+    bool showFromBrowser = true;
+    bool mask = maskStartPage;
+    const bool confirmed = FDialogs.OpenWeb(record, showFromBrowser, mask);
+    FSettings.WriteBool("ShowOpenFromIE", showFromBrowser);
+    FSettings.WriteBool("MaskStartPage", mask);
+    if (confirmed) {
+        TBusyCursor busy;
+        FActions.OpenWebFolder(CleanStartURL(record.StartURL), record);
+    }
+}
+
+void TStartUpWork::WriteLastOpenFolders(const QStringList& folderOrAddressTexts)
+{
+    FSettings.WriteString("LastOpenFolders",
+                          FSettings.ReadBool("RememberFolders") ? JoinList(folderOrAddressTexts, QLatin1Char(';')) : QString());
+}
+
+QStringList TStartUpWork::SplitLastOpenFolders(const QString& text)
+{
+    QStringList pieces;
+    for (const QString& piece : text.split(QLatin1Char(';'))) {
+        const QString entry = piece.trimmed();
+        if (!pieces.isEmpty() && !entry.isEmpty() && !entry.startsWith(QLatin1Char('/')) && !IsUrl(entry))
+            pieces.last() += QLatin1Char(';') + piece; // a ";" of the previous folder's name
+        else
+            pieces << piece;
+    }
+    QStringList folders;
+    for (const QString& piece : std::as_const(pieces))
+        if (const QString folder = piece.trimmed(); !folder.isEmpty())
+            folders << folder;
+    return folders;
 }
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "widgets/imageview.h"
 
 #include "imaging/transitions/transitionframe.h"
+#include "widgets/widgetslog.h"
 
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
@@ -270,6 +271,8 @@ void TImageView::paintEvent(QPaintEvent*)
         return;
     }
     PaintView(painter);
+    if (!FImage.isNull())
+        qCDebug(lcWidgets) << "Picture painted:" << FImage.size(); // what the start-up benchmark waits for
 }
 
 void TImageView::PaintView(QPainter& painter)

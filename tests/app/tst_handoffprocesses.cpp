@@ -1,5 +1,7 @@
 #include "core/mainwindowfinder.h"
 #include "core/nativefilename.h"
+#include "core/settingsstore.h"
+#include "platform/instance/handoffclient.h"
 #include "platform/instance/handoffserver.h"
 #include "platform/instance/instancelock.h"
 #include "platform/instance/instancenames.h"
@@ -45,22 +47,64 @@ class TestHandOffProcesses : public QObject {
         return program;
     }
 
-    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments)
+    // logged: the viewer's log on the error channel, for WaitForLog.
+    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments, bool logged = false)
     {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(Environment());
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = Environment();
+        if (logged)
+            env.insert("QT_LOGGING_RULES", "orvella.viewer=true");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(logged ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
         process->start(program, arguments);
         return process;
     }
 
     // QProcess passes arguments on as UTF-8 text; a shell puts a name's exact bytes back.
-    std::unique_ptr<QProcess> StartWithBytes(const QString& program, const QByteArray& argument)
+    std::unique_ptr<QProcess> StartWithBytes(const QString& program, const QByteArray& argument, bool logged = false)
     {
         QString escaped;
         for (const char c : argument)
             escaped += uchar(c) >= 0x80 || c == '\\' ? QString::asprintf("\\0%03o", uchar(c)) : QString(QLatin1Char(c));
-        return Start("/bin/sh", {"-c", R"sh(exec "$0" "$(printf '%b' "$1")")sh", program, escaped});
+        return Start("/bin/sh", {"-c", R"sh(exec "$0" "$(printf '%b' "$1")")sh", program, escaped}, logged);
+    }
+
+    // Waits until the process has logged line; seen keeps what was read, so each line counts once.
+    static bool WaitForLog(QProcess& process, QByteArray& seen, const QByteArray& line, int timeoutMs = 20000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!seen.contains(line)) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(100);
+            seen += process.readAllStandardError();
+        }
+        seen.remove(0, seen.indexOf(line) + line.size());
+        return true;
+    }
+
+    static QString LastOpenFolders(const QString& configFolder)
+    {
+        TRegistryHives hives(configFolder);
+        return TSettingsStore(hives).ReadString("LastOpenFolders");
+    }
+
+    static QImage Green() { QImage image(8, 6, QImage::Format_RGB32); image.fill(Qt::green); return image; }
+
+    static QByteArray BmpBytes(const QImage& image)
+    {
+        QBuffer picture;
+        picture.open(QIODevice::WriteOnly);
+        image.save(&picture, "BMP");
+        return picture.data();
+    }
+
+    // Ends the running first start through its own close path.
+    void Exit(const QString& program, QProcess& first)
+    {
+        QVERIFY(Start(program, {"EXIT"})->waitForFinished(20000));
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     }
 
     bool Running(const QString& program)
@@ -224,6 +268,64 @@ private slots:
             QVERIFY(Start(program, {"EXIT"})->waitForFinished(20000));
         QVERIFY(first->waitForFinished(20000));
         QVERIFY(other->waitForFinished(20000));
+    }
+
+    // Two starts with pictures of two folders: one window with two tabs, which the close
+    // remembers and the next start reopens, a folder whose name is not UTF-8 among them.
+    void TwoStartsMakeTwoTabsThatARestartReopens()
+    {
+        const QString program = Install("remember");
+        QDir(FRoot.filePath("config")).removeRecursively();
+        {
+            TRegistryHives hives(FRoot.filePath("config"));
+            QVERIFY(TSettingsStore(hives).WriteSetting("RememberFolders", "True"));
+        }
+        ::mkdir(Native("tabs").constData(), 0700);
+        const QList<QByteArray> folders{Native("tabs/one"), Native("tabs/caf\xe9")};
+        for (const QByteArray& folder : folders) {
+            QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+            QVERIFY(MakeFile(folder + "/p.bmp", BmpBytes(Green())));
+        }
+        QByteArray log;
+        auto first = StartWithBytes(program, folders[0] + "/p.bmp", true);
+        QVERIFY(WaitForLog(*first, log, "Start-up work done"));
+        auto second = StartWithBytes(program, folders[1] + "/p.bmp");
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY(WaitForLog(*first, log, "Window brought forward"));
+        Exit(program, *first);
+        const QString remembered = DecodeFileName(folders[0]) + ";" + DecodeFileName(folders[1]);
+        QCOMPARE(EncodeFileName(LastOpenFolders(FRoot.filePath("config"))), EncodeFileName(remembered));
+
+        auto restarted = Start(program, {}, true);
+        QVERIFY(WaitForLog(*restarted, log, "Start-up work done"));
+        Exit(program, *restarted);
+        QCOMPARE(EncodeFileName(LastOpenFolders(FRoot.filePath("config"))), EncodeFileName(remembered));
+    }
+
+    // A web site handed over by a browser reaches the point where the site is opened, from the
+    // first start's argument, a second start and a copy-data message; the copy-data brings the
+    // window forward first.
+    void BrowserHandOffsReachTheWebSiteOpener()
+    {
+        const QString program = Install("browser");
+        QDir(FRoot.filePath("config")).removeRecursively();
+        QByteArray log;
+        auto first = Start(program, {"IE\thttp://example.org/gallery/p.jpg\ta=1; b=2"}, true);
+        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://example.org/gallery/p.jpg with 2 cookies"));
+        QVERIFY(WaitForLog(*first, log, "Start-up work done"));
+
+        auto second = Start(program, {"IE\thttp://example.org/two/"});
+        QVERIFY(second->waitForFinished(20000));
+        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://example.org/two/ with 0 cookies"));
+        QVERIFY(WaitForLog(*first, log, "Window brought forward"));
+
+        const THandOffClient client(InstanceLockName(EncodeFileName(program)));
+        QVERIFY(client.SendCopyData("IE\thttp://user:secret@example.org/three/\tc=1"));
+        QVERIFY(WaitForLog(*first, log, "Window brought forward"));
+        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://example.org/three/ with 1 cookies"));
+        QVERIFY(!log.contains("secret"));
+        Exit(program, *first);
     }
 
     void ExitAsFirstStartEndsAtOnce()

@@ -1,0 +1,7 @@
+#include "viewer/viewerlog.h"
+
+namespace orv {
+
+Q_LOGGING_CATEGORY(lcViewer, "orvella.viewer", QtWarningMsg)
+
+} // namespace orv
