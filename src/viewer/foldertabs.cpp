@@ -429,6 +429,12 @@ void TFolderTabs::SetProgress(int maximum, int value)
         FServices.SetProgress(maximum, value);
 }
 
+void TFolderTabs::ShowStatusText(const QString& text)
+{
+    if (FServices.ShowStatusText)
+        FServices.ShowStatusText(text);
+}
+
 bool TFolderTabs::SlideShowRunning() const
 {
     return FServices.SlideShowRunning && FServices.SlideShowRunning();

@@ -37,6 +37,7 @@ public:
         std::function<void()> ClearViewer;
         std::function<void()> UpdateCaptionAndStatus;
         std::function<void(int maximum, int value)> SetProgress;
+        std::function<void(const QString&)> ShowStatusText;
         std::function<bool()> SlideShowRunning;
         std::function<void()> StopSlideShow;
         std::function<bool()> FilmstripAreaVisible;
@@ -102,6 +103,7 @@ public:
     bool FilmstripAreaVisible() const override;
     bool FilmstripSettingOn() const override;
     void SetProgress(int maximum, int value) override;
+    void ShowStatusText(const QString& text) override;
     bool TransitionRunning() const override { return false; }
     bool SlideShowRunning() const override;
 

@@ -156,6 +156,10 @@ void TMainOWForm::WireFolderTabs()
         MainProgressBar->setMaximum(std::max(1, maximum));
         MainProgressBar->setValue(maximum > 0 ? value : 0);
     };
+    services.ShowStatusText = [this](const QString& text) {
+        StatusPanel0->setText(text);
+        StatusPanel0->repaint();
+    };
     services.SlideShowRunning = [this] { return IsSlideShowRunning(); };
     services.FilmstripAreaVisible = [this] { return ThumbPageControl->isVisible(); };
     services.FilmstripSettingOn = [this] { return FScreenMode->IsVisible(TWindowPart::Filmstrip); };

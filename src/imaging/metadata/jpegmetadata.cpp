@@ -98,7 +98,10 @@ TImageStatus RewriteJpegMetadata(const QString& path, const std::function<void(E
     }
 
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(rewritten) != rewritten.size() || !out.commit())
+    // Unbuffered, so a short write (a full disk, a size limit) shows here: a buffered one is
+    // flushed by commit, which then keeps whatever part was written as the file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(rewritten) != rewritten.size()
+        || !out.commit())
         return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
     return TImageStatus::Ok();
 }
