@@ -7,7 +7,9 @@
 #     stall while they fill in, and how long it takes;
 #  3. the header reads themselves, one thread, against vipsheader on the same files (ratio).
 # Goals: stalls under 50 ms, the dropped files listed within 2 s. Each part runs REPEATS times
-# (default 3) in a fresh process; the worst figures are printed.
+# (default 3) in a fresh process; the worst figures are printed. A stall is given twice: on the
+# wall clock, and in the UI thread's own processor time, which other processes on a busy machine
+# do not lengthen; the window open on nothing for 3 s ("idle") shows how much the machine adds.
 # BUILD_DIR names the build folder (default: build beside the sources).
 set -eu
 
@@ -32,21 +34,26 @@ worst() { # worst FIELD: the largest value of FIELD over the lines on standard i
     awk -v field="$1" '{ for (i = 1; i < NF; i++) if ($i == field && $(i + 1) > max) max = $(i + 1) } END { print max + 0 }'
 }
 
-i=0; : >"${TMPDIR:-/tmp}/orv-drop.$$"; : >"${TMPDIR:-/tmp}/orv-details.$$"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+i=0
 while [ "$i" -lt "$REPEATS" ]; do
-    "$BENCH" drop "$FOLDER" "$DROP_COUNT" | tee -a "${TMPDIR:-/tmp}/orv-drop.$$"
-    "$BENCH" details "$FOLDER" | tee -a "${TMPDIR:-/tmp}/orv-details.$$"
+    "$BENCH" idle "$FOLDER" 2>/dev/null | tee -a "$WORK/idle"
+    "$BENCH" drop "$FOLDER" "$DROP_COUNT" 2>/dev/null | tee -a "$WORK/drop"
+    "$BENCH" details "$FOLDER" 2>/dev/null | tee -a "$WORK/details"
     i=$((i + 1))
 done
-drop=${TMPDIR:-/tmp}/orv-drop.$$; details=${TMPDIR:-/tmp}/orv-details.$$
-echo "drop of $DROP_COUNT files, worst of $REPEATS: UI stall $(worst ui_stall_ms <"$drop") ms (goal < 50)," \
-     "all listed $(worst all_listed_ms <"$drop") ms after the copy began (goal < 2000)," \
-     "$(worst after_copy_ms <"$drop") ms after it ended"
-echo "details of $COUNT photos, worst of $REPEATS: UI stall $(worst ui_stall_ms <"$details") ms (goal < 50)," \
-     "all read $(worst all_details_ms <"$details") ms after opening"
-rm -f "$drop" "$details"
+stalls() { # stalls FILE: the worst wall-clock and processor-time stalls
+    echo "UI stall $(worst ui_stall_ms <"$1") ms on the wall clock, $(worst ui_cpu_stall_ms <"$1") ms of UI-thread time"
+}
+echo "idle window, worst of $REPEATS: $(stalls "$WORK/idle")"
+echo "drop of $DROP_COUNT files, worst of $REPEATS: $(stalls "$WORK/drop") (goal < 50);" \
+     "all listed $(worst all_listed_ms <"$WORK/drop") ms after the copy began (goal < 2000)," \
+     "$(worst after_copy_ms <"$WORK/drop") ms after it ended"
+echo "details of $COUNT photos, worst of $REPEATS: $(stalls "$WORK/details") (goal < 50);" \
+     "all read $(worst all_details_ms <"$WORK/details") ms after opening"
 
-ours=$("$BENCH" headers "$FOLDER" | worst headers_ms)
+ours=$("$BENCH" headers "$FOLDER" 2>/dev/null | worst headers_ms)
 start=$(date +%s%N)
 vipsheader -f width "$FOLDER"/*.jpg >/dev/null
 vips=$(( ($(date +%s%N) - start) / 1000000 ))

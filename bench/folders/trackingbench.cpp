@@ -6,6 +6,7 @@
 //                                           files of SOURCE into it at once, as a file manager would
 //   orvtrackingbench details FOLDER         opens FOLDER and waits until every picture has its
 //                                           dimensions
+//   orvtrackingbench idle FOLDER            the window open on nothing for 3 s: the machine's noise
 //   orvtrackingbench headers FOLDER         reads every header in one thread, for the comparison
 //                                           with vipsheader
 // Prints one line of "name value" pairs; times in milliseconds. The stall is the longest time the
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <fcntl.h>
 #include <thread>
@@ -39,7 +41,8 @@ namespace {
 constexpr int LimitMs = 120000;
 
 /// The longest gap between two turns of the event loop, measured by a timer due every
-/// millisecond.
+/// millisecond: on the wall clock (what the user sees, including the time other processes of a
+/// busy machine take the core) and in the UI thread's own processor time (what the program did).
 class TLoopGaps : public QObject {
 public:
     TLoopGaps()
@@ -47,24 +50,38 @@ public:
         FTimer.setTimerType(Qt::PreciseTimer);
         connect(&FTimer, &QTimer::timeout, this, [this] {
             const qint64 now = FClock.nsecsElapsed();
+            const qint64 cpu = ThreadCpuNs();
             FLongest = std::max(FLongest, now - FLast);
+            FLongestCpu = std::max(FLongestCpu, cpu - FLastCpu);
             FLast = now;
+            FLastCpu = cpu;
         });
     }
     void Begin()
     {
         FClock.start();
         FLast = 0;
+        FLastCpu = ThreadCpuNs();
         FLongest = 0;
+        FLongestCpu = 0;
         FTimer.start(1);
     }
     double LongestMs() const { return FLongest / 1e6; }
+    double LongestCpuMs() const { return FLongestCpu / 1e6; }
 
 private:
+    static qint64 ThreadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLast = 0;
+    qint64 FLastCpu = 0;
     qint64 FLongest = 0;
+    qint64 FLongestCpu = 0;
 };
 
 bool RunUntil(const std::function<bool()>& done)
@@ -190,8 +207,9 @@ int main(int argc, char** argv)
         const double listedMs = clock.nsecsElapsed() / 1e6;
         copier.join();
         const double stall = gaps.LongestMs();
-        std::printf("files %d listed %d copy_ms %.1f all_listed_ms %.1f after_copy_ms %.1f ui_stall_ms %.1f\n", count,
-                    view->Model().GetCount(), copiedNs / 1e6, listedMs, listedMs - copiedNs / 1e6, stall);
+        std::printf("files %d listed %d copy_ms %.1f all_listed_ms %.1f after_copy_ms %.1f ui_stall_ms %.1f ui_cpu_stall_ms %.1f\n",
+                    count, view->Model().GetCount(), copiedNs / 1e6, listedMs, listedMs - copiedNs / 1e6, stall,
+                    gaps.LongestCpuMs());
         return listed ? 0 : 1;
     }
 
@@ -220,9 +238,19 @@ int main(int argc, char** argv)
             poll.restart();
             return missing() == 0;
         });
-        std::printf("files %d listed_ms %.1f open_stall_ms %.1f all_details_ms %.1f missing %d ui_stall_ms %.1f\n",
-                    view->Model().GetCount(), listedMs, openStall, clock.nsecsElapsed() / 1e6, missing(), gaps.LongestMs());
+        std::printf("files %d listed_ms %.1f open_stall_ms %.1f all_details_ms %.1f missing %d ui_stall_ms %.1f "
+                    "ui_cpu_stall_ms %.1f\n", view->Model().GetCount(), listedMs, openStall, clock.nsecsElapsed() / 1e6,
+                    missing(), gaps.LongestMs(), gaps.LongestCpuMs());
         return filled ? 0 : 1;
+    }
+    if (mode == "idle") {
+        // The machine's own noise: the window open on nothing, for as long as a run takes.
+        gaps.Begin();
+        QElapsedTimer clock;
+        clock.start();
+        RunUntil([&] { return clock.elapsed() > 3000; });
+        std::printf("idle_ms 3000 ui_stall_ms %.1f ui_cpu_stall_ms %.1f\n", gaps.LongestMs(), gaps.LongestCpuMs());
+        return 0;
     }
     std::fprintf(stderr, "orvtrackingbench: unknown mode %s\n", mode.constData());
     return 2;

@@ -17,8 +17,6 @@ namespace {
 
 // Names examined per direction by one incremental pass.
 constexpr int IncrementalSlice = 101;
-// A full pass on this many pictures lists the folder anew instead of thousands of single changes.
-constexpr int LargeFolder = 1001;
 // How long one slice of a full pass may hold the UI thread.
 constexpr qint64 SliceBudgetMs = 12;
 
@@ -237,26 +235,9 @@ void TDiskTracker::ListingArrived(quint64 generation, const TPass& pass, std::ve
     const int last = FController.GetCount() - 1;
     const int removeStart = pass.Incremental && FRemoveCursor >= 0 ? FRemoveCursor : last;
     const int addStart = pass.Incremental ? FAddCursor : 0;
-    if (!pass.Incremental && FController.GetCount() >= LargeFolder) {
-        ReloadFrom(FDiskFiles);
-        return;
-    }
     if (pass.Modes.testFlag(TSyncMode::Remove) && pass.Modes.testFlag(TSyncMode::Add))
         RenameMovedFiles(previousIds);
     StartWalk(pass, removeStart, addStart);
-}
-
-void TDiskTracker::ReloadFrom(const std::vector<TNativeFileInfo>& files)
-{
-    TFolderModel& model = FController.Model();
-    const int current = model.IndexOfName(model.CurrentName());
-    model.TakeListing(TFolderModel::ListingOf(model.GetFolder(), files, model.SortKey(), model.SortAscending()),
-                      QStringLiteral("/NONE/"));
-    if (current >= 0)
-        model.ReselectNear(current);
-    FAddCursor = 0;
-    FRemoveCursor = -1;
-    FinishPass(true);
 }
 
 void TDiskTracker::RenameMovedFiles(const QHash<QString, quint64>& previousIds)

@@ -94,7 +94,6 @@ private:
     void Queue(const TPass& pass);
     void StartListing(const TPass& pass);
     void ListingArrived(quint64 generation, const TPass& pass, std::vector<TNativeFileInfo> files, bool listed);
-    void ReloadFrom(const std::vector<TNativeFileInfo>& files);
     void RenameMovedFiles(const QHash<QString, quint64>& previousIds);
     void StartWalk(const TPass& pass, int removeStart, int addStart);
     void ContinueWalk();

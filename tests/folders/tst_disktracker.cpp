@@ -170,19 +170,17 @@ private slots:
         QVERIFY(!F->View->Updater().FolderUpdateTimer.isActive());
     }
 
-    void AFullPassOnALargeFolderListsItAnewKeepingTheSelection()
+    void AFullPassOnALargeFolderKeepsTheSelection()
     {
         // Empty files are pictures by their names; their thumbnails just fail.
         for (int i = 0; i < 1001; ++i)
             QVERIFY(F->WriteBytes(QByteArray::number(10000 + i) + ".jpg", {}));
         QVERIFY(F->OpenAndFollow("10500.jpg"));
-        QSignalSpy reset(&F->View->Model(), &TFolderModel::ListChanged);
         QCOMPARE(::unlink(F->PathBytes("10000.jpg").constData()), 0);
         QVERIFY(F->WriteBytes("20000.jpg", {}));
         QTRY_COMPARE_WITH_TIMEOUT(F->View->Model().GetCount(), 1001, FollowMs);
         QTRY_VERIFY(F->View->Model().IndexOfName("20000.jpg") >= 0);
         QVERIFY(F->View->Model().IndexOfName("10000.jpg") < 0);
-        QVERIFY(reset.count() >= 1);
         QCOMPARE(F->View->Model().Selected(), QStringList{"10500.jpg"});
     }
 };
