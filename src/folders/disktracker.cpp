@@ -48,16 +48,13 @@ void TDiskTracker::SetWatcher(TFolderWatcher* watcher)
         FWatcher->setParent(this);
     }
     connect(FWatcher, &TFolderWatcher::FolderChanged, this, &TDiskTracker::FolderReported);
-    connect(FWatcher, &TFolderWatcher::FolderGone, this, [this] {
-        qCInfo(lcFolders) << "the folder left its path:" << FController.GetFolder();
-        // Polling finds it again should it come back; there is nothing to say meanwhile.
-        FPollTimer.start();
-    });
+    connect(FWatcher, &TFolderWatcher::FolderGone, this, &TDiskTracker::FolderMissing);
 }
 
 void TDiskTracker::Activate()
 {
     FActive = true;
+    FDeletedTold = false;
     FForceRescan = true;
     const QString folder = FController.GetFolder();
     if (FWatcher->Watch(folder))
@@ -115,8 +112,9 @@ void TDiskTracker::StopPolling()
 
 void TDiskTracker::PollTimerTimer()
 {
-    // A watch freed elsewhere ends the polling.
-    if (FWatcher->Watch(FController.GetFolder()))
+    // A watch freed elsewhere ends the polling. A folder gone from its path keeps its hold, which
+    // tells where it went.
+    if (const QString folder = FController.GetFolder(); NativeIsFolder(folder) && FWatcher->Watch(folder))
         StopPolling();
     SyncWithDisk(AllSyncModes, false);
 }
@@ -127,6 +125,24 @@ void TDiskTracker::FolderReported()
         return;
     SyncWithDisk(AllSyncModes, false);
     FSettleTimer.start();
+}
+
+void TDiskTracker::FolderMissing()
+{
+    if (!FActive || IsFileOperationBusy())
+        return;
+    const QString folder = FController.GetFolder();
+    const QString now = FWatcher->FolderNow();
+    if (!now.isEmpty() && now != folder) {
+        qCInfo(lcFolders) << "the folder" << folder << "is now" << now;
+        // The view's folder change aims the watch anew.
+        FController.SetFolder(now);
+        return;
+    }
+    if (now.isEmpty() && !NativeIsFolder(folder) && !FDeletedTold) {
+        FDeletedTold = true;
+        emit FolderDeleted();
+    }
 }
 
 void TDiskTracker::BeginFileOperation()
@@ -177,8 +193,12 @@ void TDiskTracker::Queue(const TPass& pass)
 void TDiskTracker::SyncWithDisk(TSyncModes modes, bool incremental)
 {
     const TPass pass{modes, incremental};
-    if (!FActive || FController.IsWebFolder() || IsFileOperationBusy() || !NativeIsFolder(FController.GetFolder()))
+    if (!FActive || FController.IsWebFolder() || IsFileOperationBusy())
         return;
+    if (!NativeIsFolder(FController.GetFolder())) {
+        FolderMissing();
+        return;
+    }
     if (IsSyncing()) {
         Queue(pass);
         return;

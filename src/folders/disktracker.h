@@ -74,6 +74,8 @@ signals:
     void HoldChanged(bool held);
     /// A pass has done all its work.
     void SyncFinished();
+    /// The folder was deleted: the view has to close.
+    void FolderDeleted();
 
 private:
     struct TPass {
@@ -99,6 +101,8 @@ private:
     void ContinueWalk();
     void FinishPass(bool changed);
     void FolderReported();
+    /// The folder is not at its path: renamed, the view follows it; deleted, it says so once.
+    void FolderMissing();
     void PollTimerTimer();
     void StartPolling(const QString& reason);
     void StopPolling();
@@ -108,6 +112,7 @@ private:
     TFolderWatcher* FWatcher;
     bool FActive = false;
     bool FPolling = false;
+    bool FDeletedTold = false;
     QString FPollingText;
 
     mutable QMutex FLock; // guards the hold count

@@ -367,6 +367,13 @@ void TFolderViewForm::WireModel()
         else
             UnlockThumbnailDisplay();
     });
+    connect(&Tracker(), &TDiskTracker::FolderDeleted, this, [this] {
+        if (FClosing)
+            return;
+        FPrompter.ShowError({QStringLiteral("Error"), QStringLiteral("The Image Folder you have open has been deleted."), {},
+                             QStringLiteral("Close Folder"), {}});
+        CloseWithoutPrompt();
+    });
     connect(&Tracker(), &TDiskTracker::PollingChanged, this, [this](const QString& text) {
         StatusPanel2->setText(text);
         StatusPanel2->setVisible(!text.isEmpty());

@@ -2,6 +2,10 @@
 
 #include "core/nativefilename.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orv {
 
 TFolderWatcher::TFolderWatcher(QObject* parent) : QObject(parent)
@@ -9,9 +13,15 @@ TFolderWatcher::TFolderWatcher(QObject* parent) : QObject(parent)
     connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, &TFolderWatcher::Changed);
 }
 
+TFolderWatcher::~TFolderWatcher()
+{
+    Release();
+}
+
 bool TFolderWatcher::Watch(const QString& folder)
 {
     Release();
+    FHeld = ::open(EncodeFileName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     // QFileSystemWatcher reaches a path through its text, which would name another folder when
     // the name is not valid UTF-8.
     if (folder.isEmpty() || !QtCanOpenByName(folder) || !AddWatch(FWatcher, folder))
@@ -25,6 +35,28 @@ void TFolderWatcher::Release()
     if (!FFolder.isEmpty())
         FWatcher.removePath(FFolder);
     FFolder.clear();
+    if (FHeld >= 0)
+        ::close(FHeld);
+    FHeld = -1;
+}
+
+QString TFolderWatcher::FolderNow() const
+{
+    if (FHeld < 0)
+        return {};
+    // The kernel names the folder a descriptor holds by its present path.
+    char target[4096];
+    const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(FHeld)).constData(), target,
+                                      sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target)
+        return {};
+    const QByteArray path(target, length);
+    // A deleted folder's name carries " (deleted)": only a path that leads to this very folder counts.
+    struct stat held = {}, found = {};
+    if (::fstat(FHeld, &held) != 0 || ::stat(path.constData(), &found) != 0 || held.st_dev != found.st_dev
+        || held.st_ino != found.st_ino)
+        return {};
+    return DecodeFileName(path);
 }
 
 bool TFolderWatcher::AddWatch(QFileSystemWatcher& watcher, const QString& folder)

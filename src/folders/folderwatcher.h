@@ -15,11 +15,17 @@ class TFolderWatcher : public QObject {
 public:
     explicit TFolderWatcher(QObject* parent = nullptr);
 
-    /// Watches folder instead of what was watched before. False when no watch could be had.
+    ~TFolderWatcher() override;
+
+    /// Watches folder instead of what was watched before. False when no watch could be had;
+    /// the folder is still held, so that FolderNow can find it.
     bool Watch(const QString& folder);
     /// Gives the watch back.
     void Release();
     bool IsWatching() const { return !FFolder.isEmpty(); }
+    /// Where the folder given to Watch is now (another path after a rename); empty when it was
+    /// deleted.
+    QString FolderNow() const;
 
 signals:
     /// Something in the folder was created, deleted, renamed or had its details changed.
@@ -36,6 +42,7 @@ private:
 
     QFileSystemWatcher FWatcher;
     QString FFolder;
+    int FHeld = -1; ///< a descriptor of the folder itself, which follows it through renames
 };
 
 } // namespace orv

@@ -73,6 +73,11 @@ void TFolderTabs::BuildTabPopupMenu()
 TFolderTabs::~TFolderTabs()
 {
     FShuttingDown = true;
+    // Docked views go with the tab control; floating ones are windows of their own, which would
+    // outlive the window (and the services they call) and go on following their folders.
+    for (TFolderViewForm* view : std::as_const(FFolderViews))
+        if (view->IsFloating())
+            delete view;
 }
 
 TFolderViewForm* TFolderTabs::ViewOf(TFolderViewOps* ops) const

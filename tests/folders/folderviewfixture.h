@@ -43,7 +43,7 @@ public:
         RemoveTreeByBytes(QFile::encodeName(Dir.path()));
     }
 
-    QByteArray PathBytes(const QByteArray& name) const { return QFile::encodeName(Dir.path()) + '/' + name; }
+    QByteArray PathBytes(const QByteArray& name) const { return QFile::encodeName(Folder) + '/' + name; }
 
     /// Writes a BMP of that size under the name's exact bytes, as another program would.
     bool WritePicture(const QByteArray& name, QSize size = {40, 30}) const
@@ -68,7 +68,7 @@ public:
     bool Open(const QString& select)
     {
         QSignalSpy loaded(&View->Controller(), &TFolderViewController::ListingLoaded);
-        View->OpenFolder(Dir.path() + QLatin1Char('/') + select);
+        View->OpenFolder(Folder + QLatin1Char('/') + select);
         return loaded.wait() && loaded.first().first().toBool();
     }
 
@@ -87,6 +87,8 @@ public:
     }
 
     QTemporaryDir Dir;
+    /// The folder the view opens: Dir, or one made inside it.
+    QString Folder = Dir.path();
     TFakeHost Host;
     TScriptedPrompter Prompter;
     TFolderViewForm* View = nullptr;

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace orv;
 
@@ -155,6 +156,51 @@ private slots:
         QSignalSpy added(&F->View->Model(), &TFolderModel::EntryAdded);
         QTRY_COMPARE_WITH_TIMEOUT(F->SortedNames(), (QStringList{"a.bmp", "m1.bmp", "m2.bmp", "m3.bmp"}), FollowMs);
         QCOMPARE(added.count(), 3);
+    }
+
+    void ARenamedFolderIsFollowed_data()
+    {
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("watched") << true;
+        QTest::newRow("polled") << false;
+    }
+
+    void ARenamedFolderIsFollowed()
+    {
+        QFETCH(bool, watched);
+        if (!watched)
+            F->View->Tracker().SetWatcher(new TRefusedWatcher);
+        F->Folder = F->Dir.filePath("album");
+        QCOMPARE(::mkdir(QFile::encodeName(F->Folder).constData(), 0755), 0);
+        QVERIFY(F->WritePicture("a.bmp"));
+        QVERIFY(F->OpenAndFollow("a.bmp"));
+        const QString renamed = F->Dir.filePath("album, 2024");
+        QCOMPARE(::rename(QFile::encodeName(F->Folder).constData(), QFile::encodeName(renamed).constData()), 0);
+        F->Folder = renamed;
+        // The folder's own rename is not reported; the next change in it is.
+        QVERIFY(F->WritePicture("b.bmp"));
+        QTRY_COMPARE_WITH_TIMEOUT(F->View->GetFolder(), renamed, TDiskTracker::PollMs + FollowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(F->SortedNames(), (QStringList{"a.bmp", "b.bmp"}), TDiskTracker::PollMs + FollowMs);
+        QCOMPARE(F->View->Model().Entry(0).FileName, renamed + "/a.bmp");
+        QCOMPARE(F->Host.Path, renamed + "/a.bmp");
+    }
+
+    void ADeletedFolderClosesItsView()
+    {
+        F->Folder = F->Dir.filePath("album");
+        QCOMPARE(::mkdir(QFile::encodeName(F->Folder).constData(), 0755), 0);
+        QVERIFY(F->WritePicture("a.bmp"));
+        QVERIFY(F->OpenAndFollow("a.bmp"));
+        F->Prompter.QueueAnswer(TModalResult::Ok);
+        QCOMPARE(::unlink(F->PathBytes("a.bmp").constData()), 0);
+        QCOMPARE(::rmdir(QFile::encodeName(F->Folder).constData()), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(F->Prompter.Questions().size(), 1, FollowMs);
+        const TErrorReport asked = F->Prompter.Questions().first().Error;
+        QCOMPARE(asked.Title, QString("Error"));
+        QCOMPARE(asked.Text, QString("The Image Folder you have open has been deleted."));
+        QCOMPARE(asked.OkCaption, QString("Close Folder"));
+        QTRY_VERIFY(!F->View->Tracker().IsActive());
+        QVERIFY(F->View->isHidden());
     }
 
     void AClosedViewGivesItsWatchBack()
