@@ -23,10 +23,16 @@ bool TFolderWatcher::Watch(const QString& folder)
     Release();
     FHeld = ::open(EncodeFileName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     // QFileSystemWatcher reaches a path through its text, which would name another folder when
-    // the name is not valid UTF-8.
-    if (folder.isEmpty() || !QtCanOpenByName(folder) || !AddWatch(FWatcher, folder))
+    // the name is not valid UTF-8; the descriptor's name in /proc leads to the folder itself.
+    QString path = folder;
+    if (!QtCanOpenByName(folder)) {
+        if (FHeld < 0)
+            return false;
+        path = QStringLiteral("/proc/self/fd/%1").arg(FHeld);
+    }
+    if (folder.isEmpty() || !AddWatch(FWatcher, path))
         return false;
-    FFolder = folder;
+    FFolder = path;
     return true;
 }
 

@@ -43,7 +43,7 @@ public:
         RemoveTreeByBytes(QFile::encodeName(Dir.path()));
     }
 
-    QByteArray PathBytes(const QByteArray& name) const { return QFile::encodeName(Folder) + '/' + name; }
+    QByteArray PathBytes(const QByteArray& name) const { return EncodeFileName(Folder) + '/' + name; }
 
     /// Writes a BMP of that size under the name's exact bytes, as another program would.
     bool WritePicture(const QByteArray& name, QSize size = {40, 30}) const

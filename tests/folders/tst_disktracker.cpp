@@ -97,6 +97,17 @@ private slots:
         QTRY_COMPARE(F->View->Model().Entry(F->View->Model().IndexOfName(name)).DimensionsText, QString("40 x 30"));
     }
 
+    void AFolderWhoseNameIsNotTextIsWatched()
+    {
+        F->Folder = F->Dir.path() + QLatin1Char('/') + DecodeFileName("alb\xFFum");
+        QCOMPARE(::mkdir(EncodeFileName(F->Folder).constData(), 0755), 0);
+        QVERIFY(F->WritePicture("a.bmp"));
+        QVERIFY(F->OpenAndFollow("a.bmp"));
+        QVERIFY(!F->View->Tracker().IsPolling());
+        QVERIFY(F->WritePicture("b.bmp"));
+        QTRY_COMPARE_WITH_TIMEOUT(F->SortedNames(), (QStringList{"a.bmp", "b.bmp"}), FollowMs);
+    }
+
     void NamesDifferingInCaseAreTwoFiles()
     {
         QVERIFY(F->WritePicture("a.bmp"));
