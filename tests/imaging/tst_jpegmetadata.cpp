@@ -1,3 +1,4 @@
+#include "core/nativefilename.h"
 #include "imaging/imageio.h"
 #include "imaging/metadata/exifthumbnail.h"
 #include "imaging/metadata/jpegmetadata.h"
@@ -7,8 +8,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <exiv2/exiv2.hpp>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace orv;
 
@@ -233,6 +236,20 @@ private slots:
         QVERIFY(!status.ErrorText().isEmpty());
         QCOMPARE(ReadAll(path), before);
         QCOMPARE(QDir(FFolder.path()).entryList(QDir::Files), filesBefore);
+    }
+
+    void AJpegWhoseNameIsNotTextIsRepaired()
+    {
+        const QString path = FFolder.path() + QLatin1Char('/') + DecodeFileName("r\xE9p\xFF.jpg");
+        const QString made = SaveJpeg("made.jpg", Gradient(60, 100, qRgb(90, 20, 200)));
+        QVERIFY(WriteExifThumbnail(made, Gradient(160, 120, qRgb(0, 0, 250))));
+        QCOMPARE(::rename(QFile::encodeName(made).constData(), EncodeFileName(path).constData()), 0);
+        bool changed = false;
+        const TImageStatus status = RefreshExifThumbnail(path, &changed);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QVERIFY(changed);
+        QVERIFY(ExifThumbnailFits(Header(path)));
+        QCOMPARE(::unlink(EncodeFileName(path).constData()), 0);
     }
 
     void FilesWithoutExifAreLeftAlone()
