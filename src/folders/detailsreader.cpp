@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace orv {
 
@@ -90,7 +89,7 @@ void TDetailsReader::BackfillDetails(int budgetMs, std::function<void()> done)
                 work(*self);
         }, Qt::QueuedConnection);
     };
-    QThreadPool::globalInstance()->start([jobs, budgetMs, generation, post, cancelled = FCancelled] {
+    FWorker.Start([jobs, budgetMs, generation, post, cancelled = FCancelled] {
         QElapsedTimer clock;
         clock.start();
         std::vector<TResult> results;

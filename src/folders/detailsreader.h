@@ -1,5 +1,7 @@
 #pragma once
 
+#include "folders/backgroundpool.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -56,6 +58,7 @@ private:
     std::function<void()> FDone;
     std::shared_ptr<std::atomic_bool> FCancelled;
     QHash<QString, QDateTime> FUnreadable; ///< path -> last-write time when its header failed
+    TBackgroundPool FWorker; // last: it waits for a pass under way before the rest goes
 };
 
 } // namespace orv

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -219,7 +218,7 @@ void TDiskTracker::StartListing(const TPass& pass)
     FListing = true;
     const quint64 generation = ++FGeneration;
     QPointer<TDiskTracker> self(this);
-    QThreadPool::globalInstance()->start([self, generation, pass, folder = FController.GetFolder()] {
+    FWorker.Start([self, generation, pass, folder = FController.GetFolder()] {
         auto files = std::make_shared<std::vector<TNativeFileInfo>>();
         const bool listed = TFolderModel::ListPictureFiles(folder, *files);
         // The application outlives the tracker; whether the tracker still wants it is decided there.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/nativefilename.h"
+#include "folders/backgroundpool.h"
 
 #include <QElapsedTimer>
 #include <QFlags>
@@ -131,6 +132,7 @@ private:
     std::optional<TWalk> FWalk;
     QTimer FPollTimer;
     QTimer FSettleTimer;
+    TBackgroundPool FWorker; // last: it waits for a listing under way before the rest goes
 };
 
 } // namespace orv
