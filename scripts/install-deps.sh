@@ -13,6 +13,8 @@ core_packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # codecs and metadata
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev libexiv2-dev
+  # the metadata tool that tests check rewritten EXIF blocks with
+  exiv2
   # pixel processing
   libopencv-core-dev libopencv-imgproc-dev
   # web collection

@@ -70,6 +70,7 @@ bool StatAt(int dirFd, const char* name, TNativeFileInfo& info)
         return false;
     info.IsFile = S_ISREG(st.stx_mode);
     info.Size = qint64(st.stx_size);
+    info.FileId = st.stx_ino;
     info.Modified = FromStamp(st.stx_mtime);
     info.Created = (st.stx_mask & STATX_BTIME) ? FromStamp(st.stx_btime) : info.Modified;
     return true;

@@ -35,6 +35,7 @@ struct TNativeFileInfo {
     QDateTime Modified;
     QDateTime Created;  ///< the birth time; the modification time where the file system keeps none
     bool IsFile = false; ///< a regular file (after following symbolic links)
+    quint64 FileId = 0;  ///< the inode: a file renamed within its folder keeps it
 };
 
 /// Opens path for reading by its exact bytes. On failure file stays closed and errorText (when

@@ -46,6 +46,9 @@ public:
     virtual bool FilmstripSettingOn() const = 0;
     /// The window's progress bar (maximum 0 hides it).
     virtual void SetProgress(int maximum, int value) = 0;
+    /// A note for the window's first status panel, shown at once (work under way, a folder that
+    /// can only be polled); an empty text clears it.
+    virtual void ShowStatusText(const QString& text) = 0;
     virtual bool TransitionRunning() const = 0;
     virtual bool SlideShowRunning() const = 0;
 

@@ -432,6 +432,26 @@ void TFolderModel::UpdatePicture(const QString& name)
     emit EntryChanged(index);
 }
 
+bool TFolderModel::KeepKnownDimensions(std::vector<PictureEntry>& entries) const
+{
+    QHash<QString, const PictureEntry*> known;
+    for (const PictureEntry& entry : FEntries)
+        if (!entry.DimensionsText.isEmpty())
+            known.insert(entry.FileName, &entry);
+    if (known.isEmpty())
+        return false;
+    bool kept = false;
+    for (PictureEntry& entry : entries) {
+        const PictureEntry* before = known.value(entry.FileName);
+        if (before && before->Modified == entry.Modified && before->FileSize == entry.FileSize) {
+            entry.DimensionsText = before->DimensionsText;
+            entry.PixelCount = before->PixelCount;
+            kept = true;
+        }
+    }
+    return kept;
+}
+
 void TFolderModel::SetDimensions(int index, int width, int height)
 {
     if (index < 0 || index >= GetCount())
@@ -486,13 +506,28 @@ bool TFolderModel::LoadFolder(const QString& selectName, QString* errorText)
 TFolderModel::TListing TFolderModel::ListFolder(const QString& folder, bool webFolder, TSortKey key, bool ascending,
                                                 const TProgress& progress)
 {
-    TListing listing;
     std::vector<TNativeFileInfo> files;
-    listing.Listed = ListFolderFiles(folder, files, &listing.ErrorText,
-                                     [](const QString& name) { return IsImageFile(name); });
+    QString errorText;
+    const bool listed = ListPictureFiles(folder, files, &errorText);
     // Pictures of a web folder come from their downloads, never from the disk.
     if (webFolder)
         files.clear();
+    TListing listing = ListingOf(folder, files, key, ascending, progress);
+    listing.Listed = listed;
+    listing.ErrorText = errorText;
+    return listing;
+}
+
+bool TFolderModel::ListPictureFiles(const QString& folder, std::vector<TNativeFileInfo>& files, QString* errorText)
+{
+    return ListFolderFiles(folder, files, errorText, [](const QString& name) { return IsImageFile(name); });
+}
+
+TFolderModel::TListing TFolderModel::ListingOf(const QString& folder, const std::vector<TNativeFileInfo>& files,
+                                               TSortKey key, bool ascending, const TProgress& progress)
+{
+    TListing listing;
+    listing.Listed = true;
     const int count = int(files.size());
     if (progress)
         progress(count, 0);
@@ -521,6 +556,10 @@ TFolderModel::TListing TFolderModel::ListFolder(const QString& folder, bool webF
 void TFolderModel::TakeListing(TListing listing, const QString& selectName)
 {
     emit ListAboutToChange();
+    if (KeepKnownDimensions(listing.Entries) && FSortKey == TSortKey::Dimensions) {
+        SortPictures(listing.Entries, FSortKey, FSortAscending);
+        listing.Names = NamesOf(listing.Entries);
+    }
     FEntries = std::move(listing.Entries);
     FNames = std::move(listing.Names);
     FTotalBytes = listing.TotalBytes;

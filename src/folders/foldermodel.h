@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/nativefilename.h"
 #include "folders/clickselection.h"
 #include "folders/pictureentry.h"
 #include "folders/sortkeys.h"
@@ -136,7 +137,14 @@ public:
     /// thread; a web folder lists nothing from disk.
     static TListing ListFolder(const QString& folder, bool webFolder, TSortKey key, bool ascending,
                                const TProgress& progress = {});
-    /// Shows the listing in place of the list, with the selection rules of LoadFolder.
+    /// The picture files of folder in the order the file system enumerates them; false (with
+    /// errorText) when the folder cannot be read. Any thread.
+    static bool ListPictureFiles(const QString& folder, std::vector<TNativeFileInfo>& files, QString* errorText = nullptr);
+    /// The sorted listing of files found in folder. Any thread.
+    static TListing ListingOf(const QString& folder, const std::vector<TNativeFileInfo>& files, TSortKey key,
+                              bool ascending, const TProgress& progress = {});
+    /// Shows the listing in place of the list, with the selection rules of LoadFolder. Pictures
+    /// whose file is unchanged keep the dimensions read before.
     void TakeListing(TListing listing, const QString& selectName);
 
 signals:
@@ -167,6 +175,8 @@ private:
     void AppendSelected(const QString& name);
     void SelectionEdited();
     void AppendRange(int from, int to);
+    /// Gives entries of files unchanged since they were listed the dimensions known of them.
+    bool KeepKnownDimensions(std::vector<PictureEntry>& entries) const;
     bool SelectIndex(int index);
     int CurrentIndex() const;
 

@@ -2,9 +2,11 @@
 
 #include "core/nativefilename.h"
 #include "core/prompter.h"
+#include "folders/disktracker.h"
 #include "folders/folderhost.h"
 #include "folders/foldermodel.h"
 #include "folders/foldertexts.h"
+#include "folders/folderupdater.h"
 #include "folders/picturelistmodel.h"
 #include "folders/sortkeys.h"
 #include "widgets/busycursor.h"
@@ -72,6 +74,7 @@ TFolderViewForm::TFolderViewForm(TFolderHost& host, TPrompter& prompter, QWidget
     FModel = new TFolderModel(this);
     FController = new TFolderViewController(*FModel, FHost, this);
     FListModel = new TPictureListModel(*FModel, this);
+    FUpdater = new TFolderUpdater(*FController, FHost, [this] { return isVisible(); }, this);
     BuildLayout();
     BuildMenus();
     WireModel();
@@ -154,6 +157,9 @@ void TFolderViewForm::BuildLayout()
     StatusPanel1 = new QLabel(StatusBar1);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+    StatusPanel2 = new QLabel(StatusBar1);
+    StatusPanel2->hide();
+    StatusBar1->addWidget(StatusPanel2);
     StatusBar1->hide();
     column->addWidget(StatusBar1);
 }
@@ -347,6 +353,31 @@ void TFolderViewForm::WireModel()
     connect(FController, &TFolderViewController::SelectionPushed, this, &TFolderViewForm::SelectionPushed);
     connect(FController, &TFolderViewController::CommandsChanged, this, &TFolderViewForm::UpdateCommands);
     connect(FController, &TFolderViewController::CloseRequested, this, &QWidget::close);
+    connect(FController, &TFolderViewController::ListingLoaded, this, [this] {
+        if (!FClosing)
+            FUpdater->Start();
+    });
+    connect(FModel, &TFolderModel::FolderChanged, this, [this] {
+        if (Tracker().IsActive())
+            Tracker().Activate(); // the watch follows the folder's new path
+    });
+    connect(&Tracker(), &TDiskTracker::HoldChanged, this, [this](bool held) {
+        if (held)
+            LockThumbnailDisplay();
+        else
+            UnlockThumbnailDisplay();
+    });
+    connect(&Tracker(), &TDiskTracker::FolderDeleted, this, [this] {
+        if (FClosing)
+            return;
+        FPrompter.ShowError({QStringLiteral("Error"), QStringLiteral("The Image Folder you have open has been deleted."), {},
+                             QStringLiteral("Close Folder"), {}});
+        CloseWithoutPrompt();
+    });
+    connect(&Tracker(), &TDiskTracker::PollingChanged, this, [this](const QString& text) {
+        StatusPanel2->setText(text);
+        StatusPanel2->setVisible(!text.isEmpty());
+    });
 
     connect(ImageView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (FPushingSelection)
@@ -519,6 +550,26 @@ void TFolderViewForm::SyncWithDisk()
     FModel->ReselectNear(0);
     ThumbView->SetViewX(viewX);
     FController->RefreshSelection(TRefreshOption::ScrollIntoView);
+}
+
+TDiskTracker& TFolderViewForm::Tracker()
+{
+    return FUpdater->Tracker();
+}
+
+void TFolderViewForm::BeginFileOperation()
+{
+    Tracker().BeginFileOperation();
+}
+
+void TFolderViewForm::EndFileOperation()
+{
+    Tracker().EndFileOperation();
+}
+
+bool TFolderViewForm::IsFileOperationBusy() const
+{
+    return FUpdater->Tracker().IsFileOperationBusy();
 }
 
 void TFolderViewForm::RefreshCaptions()
@@ -767,6 +818,7 @@ void TFolderViewForm::closeEvent(QCloseEvent* event)
         return;
     }
     FClosing = true;
+    FUpdater->Stop();
     FHost.FolderViewClosed(FController);
     event->accept();
 }

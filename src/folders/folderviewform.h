@@ -23,6 +23,8 @@ class QToolButton;
 
 namespace orv {
 
+class TDiskTracker;
+class TFolderUpdater;
 class TFolderViewController;
 class TFolderViewOps;
 class TFolderHost;
@@ -59,6 +61,13 @@ public:
     void SelectAndShow(const QString& name);
     /// Lists the folder again, keeping the selection by name.
     void SyncWithDisk();
+    /// The background reading of details and the following of the disk.
+    TFolderUpdater& Updater() { return *FUpdater; }
+    TDiskTracker& Tracker();
+    /// The program changes the folder: until the end the view does not follow the disk.
+    void BeginFileOperation();
+    void EndFileOperation();
+    bool IsFileOperationBusy() const;
     /// Every thumbnail caption follows "ShowThumbNames".
     void RefreshCaptions();
     /// "Close Folder": closes without the close prompt.
@@ -94,6 +103,8 @@ public:
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
+    /// Says so while the folder can only be polled for changes.
+    QLabel* StatusPanel2;
     QToolButton* SBtnQuickLeft;
     QToolButton* SBtnQuickRight;
     QLabel* TopFilmImage;
@@ -152,6 +163,7 @@ private:
     TFolderModel* FModel;
     TFolderViewController* FController;
     TPictureListModel* FListModel;
+    TFolderUpdater* FUpdater;
     QStackedLayout* FPresentations;
     TListStyle FListStyle = TListStyle::Details;
     QList<QAction*> FSortKeyItems;

@@ -74,6 +74,11 @@ void TFolderTabs::BuildTabPopupMenu()
 TFolderTabs::~TFolderTabs()
 {
     FShuttingDown = true;
+    // Docked views go with the tab control; floating ones are windows of their own, which would
+    // outlive the window (and the services they call) and go on following their folders.
+    for (TFolderViewForm* view : std::as_const(FFolderViews))
+        if (view->IsFloating())
+            delete view;
 }
 
 TFolderViewForm* TFolderTabs::ViewOf(TFolderViewOps* ops) const
@@ -445,6 +450,12 @@ void TFolderTabs::SetProgress(int maximum, int value)
 {
     if (FServices.SetProgress)
         FServices.SetProgress(maximum, value);
+}
+
+void TFolderTabs::ShowStatusText(const QString& text)
+{
+    if (FServices.ShowStatusText)
+        FServices.ShowStatusText(text);
 }
 
 bool TFolderTabs::SlideShowRunning() const

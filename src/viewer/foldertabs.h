@@ -39,6 +39,7 @@ public:
         std::function<void()> ClearViewer;
         std::function<void()> UpdateCaptionAndStatus;
         std::function<void(int maximum, int value)> SetProgress;
+        std::function<void(const QString&)> ShowStatusText;
         std::function<bool()> SlideShowRunning;
         std::function<void()> StopSlideShow;
         std::function<bool()> TransitionRunning;
@@ -106,6 +107,7 @@ public:
     bool FilmstripSettingOn() const override;
     void SetProgress(int maximum, int value) override;
     bool TransitionRunning() const override { return FServices.TransitionRunning && FServices.TransitionRunning(); }
+    void ShowStatusText(const QString& text) override;
     bool SlideShowRunning() const override;
 
 signals:

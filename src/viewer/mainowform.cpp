@@ -225,6 +225,10 @@ void TMainOWForm::WireFolderTabs()
         MainProgressBar->setMaximum(std::max(1, maximum));
         MainProgressBar->setValue(maximum > 0 ? value : 0);
     };
+    services.ShowStatusText = [this](const QString& text) {
+        StatusPanel0->setText(text);
+        StatusPanel0->repaint();
+    };
     services.SlideShowRunning = [this] { return IsSlideShowRunning(); };
     services.StopSlideShow = [this] { FSlideShow->StopSlideShow(); };
     services.TransitionRunning = [this] { return FTransitions && FTransitions->TransitionRunning(); };

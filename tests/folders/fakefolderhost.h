@@ -49,6 +49,11 @@ public:
     bool FilmstripAreaVisible() const override { return AreaVisible; }
     bool FilmstripSettingOn() const override { return SettingOn; }
     void SetProgress(int maximum, int value) override { Progress << qMakePair(maximum, value); }
+    void ShowStatusText(const QString& text) override
+    {
+        StatusText = text;
+        StatusTexts << text;
+    }
     bool TransitionRunning() const override { return false; }
     bool SlideShowRunning() const override { return false; }
 
@@ -62,6 +67,8 @@ public:
     bool SettingOn = true;
     bool ThumbNames = false;
     int StatusUpdates = 0;
+    QString StatusText;
+    QStringList StatusTexts;
     QStringList Log;
     QList<QPair<int, int>> Progress;
 };

@@ -1,10 +1,17 @@
+#include "core/nativefilename.h"
 #include "imaging/imageio.h"
 #include "imaging/metadata/exifthumbnail.h"
 #include "imaging/metadata/jpegmetadata.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdio>
 #include <exiv2/exiv2.hpp>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace orv;
 
@@ -37,6 +44,38 @@ QByteArray CompressedPicture(const QByteArray& jpeg)
     }
     return {};
 }
+
+// What the exiv2 tool lists of the file's metadata, the thumbnail's own entries left out (they
+// describe the thumbnail that is replaced); empty when the tool is missing.
+QStringList ExivListing(const QString& path)
+{
+    QProcess exiv2;
+    exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-pa"), path});
+    if (!exiv2.waitForFinished())
+        return {};
+    QStringList fields;
+    for (const QString& line : QString::fromUtf8(exiv2.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("Exif.Thumbnail.")))
+            fields << line.simplified();
+    return fields;
+}
+
+// Files beyond limit bytes cannot be written by this process while it lives.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limited = FOld;
+        limited.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
+
+private:
+    rlimit FOld{};
+};
 
 TIOParams Header(const QString& path)
 {
@@ -150,6 +189,67 @@ private slots:
         QVERIFY(RefreshExifThumbnail(path, &changed));
         QVERIFY(!changed);
         QCOMPARE(ReadAll(path), after);
+    }
+
+    void ExifRepairKeepsEveryOtherFieldAndThePixels()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("exiv2")).isEmpty())
+            QSKIP("the exiv2 tool is not installed (scripts/install-deps.sh)");
+        const QString path = SaveJpeg("camera.jpg", Gradient(90, 160, qRgb(200, 120, 40)));
+        QVERIFY(RewriteJpegMetadata(path, [](Exiv2::Image& image) {
+            Exiv2::ExifData& exif = image.exifData();
+            exif["Exif.Image.Make"] = std::string("Kestrine Optics");
+            exif["Exif.Image.Model"] = std::string("K-7");
+            exif["Exif.Image.Artist"] = std::string("R. Vell");
+            exif["Exif.Photo.DateTimeOriginal"] = std::string("2024:01:31 07:45:00");
+            exif["Exif.Photo.ExposureTime"] = Exiv2::Rational(1, 250);
+            exif["Exif.GPSInfo.GPSLatitudeRef"] = std::string("N");
+            image.iptcData()["Iptc.Application2.Caption"] = std::string("Harbour at dawn");
+            Exiv2::ExifThumb(exif).erase();
+        }));
+        QVERIFY(WriteExifThumbnail(path, Gradient(160, 120, qRgb(0, 0, 250))));
+        const QStringList fieldsBefore = ExivListing(path);
+        QVERIFY(fieldsBefore.contains("Exif.Image.Model Ascii 4 K-7"));
+        QVERIFY(fieldsBefore.contains("Iptc.Application2.Caption String 15 Harbour at dawn"));
+        const QByteArray before = ReadAll(path);
+
+        bool changed = false;
+        const TImageStatus status = RefreshExifThumbnail(path, &changed);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QVERIFY(changed);
+        QCOMPARE(Header(path).ExifThumbnailSize, QSize(90, 160));
+        QCOMPARE(ExivListing(path), fieldsBefore);
+        QCOMPARE(CompressedPicture(ReadAll(path)), CompressedPicture(before));
+    }
+
+    void AFailedExifRepairKeepsTheFile()
+    {
+        const QString path = SaveJpeg("full-disk.jpg", Gradient(300, 400, qRgb(20, 220, 90)));
+        QVERIFY(WriteExifThumbnail(path, Gradient(160, 120, qRgb(0, 0, 250))));
+        const QByteArray before = ReadAll(path);
+        const QStringList filesBefore = QDir(FFolder.path()).entryList(QDir::Files);
+        // The new file cannot be written in full, as on a full disk.
+        auto limit = std::make_unique<TFileSizeLimit>(rlim_t(before.size() / 2));
+        const TImageStatus status = RefreshExifThumbnail(path);
+        limit.reset();
+        QVERIFY(!status);
+        QVERIFY(!status.ErrorText().isEmpty());
+        QCOMPARE(ReadAll(path), before);
+        QCOMPARE(QDir(FFolder.path()).entryList(QDir::Files), filesBefore);
+    }
+
+    void AJpegWhoseNameIsNotTextIsRepaired()
+    {
+        const QString path = FFolder.path() + QLatin1Char('/') + DecodeFileName("r\xE9p\xFF.jpg");
+        const QString made = SaveJpeg("made.jpg", Gradient(60, 100, qRgb(90, 20, 200)));
+        QVERIFY(WriteExifThumbnail(made, Gradient(160, 120, qRgb(0, 0, 250))));
+        QCOMPARE(::rename(QFile::encodeName(made).constData(), EncodeFileName(path).constData()), 0);
+        bool changed = false;
+        const TImageStatus status = RefreshExifThumbnail(path, &changed);
+        QVERIFY2(status, qPrintable(status.ErrorText()));
+        QVERIFY(changed);
+        QVERIFY(ExifThumbnailFits(Header(path)));
+        QCOMPARE(::unlink(EncodeFileName(path).constData()), 0);
     }
 
     void FilesWithoutExifAreLeftAlone()

@@ -4,7 +4,12 @@
 
 #include <QFile>
 #include <QMutex>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <exiv2/exiv2.hpp>
 
@@ -30,6 +35,47 @@ QMutex& ExivLock()
 const Exiv2::byte* Bytes(const QByteArray& data)
 {
     return reinterpret_cast<const Exiv2::byte*>(data.constData());
+}
+
+// Puts bytes in place of the file at path (by its exact bytes): written in full to a new file
+// beside it first, which then takes the old one's name and permissions, so that a write that fails
+// (a full disk) leaves the old file as it was.
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* errorText)
+{
+    const QByteArray target = EncodeFileName(path);
+    struct stat old = {};
+    if (::stat(target.constData(), &old) != 0) {
+        *errorText = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        *errorText = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote > 0)
+            done += wrote;
+        else
+            error = wrote < 0 ? errno : ENOSPC;
+    }
+    if (error == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        *errorText = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
+    return true;
 }
 
 TImageStatus MetadataError(const QString& path, const std::exception& error)
@@ -68,8 +114,6 @@ TImageStatus ReadJpegMetadata(const QByteArray& jpeg, TIOParams& params)
 
 TImageStatus RewriteJpegMetadata(const QString& path, const std::function<void(Exiv2::Image&)>& edit)
 {
-    if (!QtCanOpenByName(path))
-        return TImageStatus::Failed(QStringLiteral("Cannot write %1: its name is not valid text.").arg(path));
     QFile file;
     if (QString error; !OpenFileForReading(file, path, &error))
         return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(path, error));
@@ -97,9 +141,9 @@ TImageStatus RewriteJpegMetadata(const QString& path, const std::function<void(E
         }
     }
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(rewritten) != rewritten.size() || !out.commit())
-        return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    QString error;
+    if (!ReplaceFile(path, rewritten, &error))
+        return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, error));
     return TImageStatus::Ok();
 }
 
