@@ -13,8 +13,8 @@ core_packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # codecs and metadata
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev libexiv2-dev
-  # pixel processing
-  libopencv-core-dev libopencv-imgproc-dev
+  # pixel processing; undo keeps its pictures compressed with zstd
+  libopencv-core-dev libopencv-imgproc-dev libzstd-dev
   # web collection
   libcurl4-openssl-dev libgumbo-dev libpsl-dev publicsuffix nginx-light
   # passwords at rest, scanners

@@ -46,6 +46,12 @@ public:
     QAction* Item(const QString& objectName, bool popup = false) const;
     /// "Open Recent", filled by the recent-folders list.
     QMenu* RecentMenu() const { return FRecentMenu; }
+    /// The menus the editing items go into (filled by the edit menus).
+    QMenu* EditMenu() const { return FEditMenu; }
+    QMenu* ImageMenu() const { return FImageMenu; }
+    QMenu* EffectsMenu() const { return FEffectsMenu; }
+    QMenu* PopupRotateMenu() const { return FPopupRotateMenu; }
+    QMenu* PopupFlipMenu() const { return FPopupFlipMenu; }
 
 private:
     void BuildMainMenu(QMenuBar& menuBar);
@@ -65,6 +71,11 @@ private:
     std::map<QString, QAction*> FMainItems;
     std::map<QString, QAction*> FPopupItems;
     QMenu* FRecentMenu = nullptr;
+    QMenu* FEditMenu = nullptr;
+    QMenu* FImageMenu = nullptr;
+    QMenu* FEffectsMenu = nullptr;
+    QMenu* FPopupRotateMenu = nullptr;
+    QMenu* FPopupFlipMenu = nullptr;
 };
 
 } // namespace orv

@@ -23,6 +23,8 @@ class QToolButton;
 
 namespace orv {
 
+class TEditController;
+class TEditMenus;
 class TFolderTabs;
 class TFolderViewForm;
 class TImageView;
@@ -86,6 +88,8 @@ public:
     TViewerAppearance& Appearance() { return *FAppearance; }
     TMagnifier& Magnifier() { return *FMagnifier; }
     TMainMenus& Menus() { return *FMenus; }
+    TEditController& Editor() { return *FEditor; }
+    TEditMenus& EditMenus() { return *FEditMenus; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
     /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
@@ -107,6 +111,8 @@ public:
     QToolButton* SBtnNext;
     QToolButton* SBtnHide;
     QToolButton* SBtnAutoFit;
+    QToolButton* SBtnRotateCCW;
+    QToolButton* SBtnRotateCW;
     QToolButton* SBtnZoomWindow;
     QToolButton* SBtnPrevPage;
     QToolButton* SBtnNextPage;
@@ -135,6 +141,7 @@ private:
     void WireZoom();
     void WireScreenMode();
     void WireCommands();
+    void WireEditing();
     void WireFolderTabs();
     void OpenRecentFolder(const QString& entry);
     void UpdateFolderCommands();
@@ -154,6 +161,8 @@ private:
     TViewerAppearance* FAppearance;
     TMagnifier* FMagnifier;
     TMainMenus* FMenus;
+    TEditController* FEditor = nullptr;
+    TEditMenus* FEditMenus = nullptr;
     TViewerKeys* FKeys;
     TFolderTabs* FFolderTabs = nullptr;
     TRecentFolders* FRecent;

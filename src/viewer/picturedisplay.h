@@ -27,6 +27,9 @@ public:
     bool ShowNextPage() { return StepPage(1); }
     bool ShowPreviousPage() { return StepPage(-1); }
 
+    /// An edit's result becomes the shown bitmap; the file's parameters stay.
+    void ReplaceImage(const QImage& image);
+
     bool IsPictureLoaded() const;
     /// The shown bitmap with the parameters of the file (or frame) it came from.
     const TPicture& Picture() const { return FPicture; }
