@@ -13,13 +13,11 @@ namespace {
 constexpr int BandRows = 64;
 constexpr int Level = 1; // the fastest level: the residuals leave little for slower ones to find
 
+// The median edge detector: the median of left, above and left + above - above-left, which is
+// the gradient clamped between left and above (no branches).
 inline uchar Predict(int a, int b, int c)
 {
-    if (c >= std::max(a, b))
-        return uchar(std::min(a, b));
-    if (c <= std::min(a, b))
-        return uchar(std::max(a, b));
-    return uchar(a + b - c);
+    return uchar(std::clamp(a + b - c, std::min(a, b), std::max(a, b)));
 }
 
 QByteArray Compress(const uchar* data, size_t size)
@@ -63,19 +61,22 @@ TCompressedImage::TCompressedImage(const QImage& image)
         for (int band = bands.start; band < bands.end; ++band) {
             const int top = band * BandRows, rows = std::min(BandRows, height - top);
             residuals.resize(size_t(rows) * size_t(width) * size_t(FChannels));
-            uchar* out = residuals.data();
-            for (int c = 0; c < FChannels; ++c)
-                for (int y = top; y < top + rows; ++y) {
-                    const uchar* line = image.constScanLine(y) + c;
-                    // The first row of a band predicts from the left only, so bands decode apart.
-                    const uchar* above = y > top ? image.constScanLine(y - 1) + c : nullptr;
-                    for (int x = 0; x < width; ++x) {
-                        const int a = x > 0 ? line[4 * (x - 1)] : (above ? above[0] : 0);
-                        const int b = above ? above[4 * x] : a;
-                        const int cc = above && x > 0 ? above[4 * (x - 1)] : b;
-                        *out++ = uchar(line[4 * x] - Predict(a, b, cc));
+            // Planar residuals (one plane per channel), walked a row at a time for all channels.
+            const size_t plane = size_t(rows) * size_t(width);
+            for (int y = top; y < top + rows; ++y) {
+                const uchar* line = image.constScanLine(y);
+                // The first row of a band predicts from the left only, so bands decode apart.
+                const uchar* above = y > top ? image.constScanLine(y - 1) : nullptr;
+                uchar* out = residuals.data() + size_t(y - top) * size_t(width);
+                for (int c = 0; c < FChannels; ++c)
+                    out[size_t(c) * plane] = uchar(line[c] - (above ? above[c] : 0));
+                for (int x = 1; x < width; ++x)
+                    for (int c = 0; c < FChannels; ++c) {
+                        const int a = line[4 * (x - 1) + c];
+                        const uchar predicted = above ? Predict(a, above[4 * x + c], above[4 * (x - 1) + c]) : uchar(a);
+                        out[size_t(c) * plane + size_t(x)] = uchar(line[4 * x + c] - predicted);
                     }
-                }
+            }
             FBands[size_t(band)] = Compress(residuals.data(), residuals.size());
         }
     });
@@ -105,18 +106,20 @@ QImage TCompressedImage::Image() const
             const int top = band * FBandRows, rows = std::min(FBandRows, height - top);
             residuals.resize(size_t(rows) * size_t(width) * size_t(channels));
             Decompress(FBands[size_t(band)], residuals.data(), residuals.size());
-            const uchar* in = residuals.data();
-            for (int c = 0; c < channels; ++c)
-                for (int y = top; y < top + rows; ++y) {
-                    uchar* line = bits + y * stride + c;
-                    const uchar* above = y > top ? bits + (y - 1) * stride + c : nullptr;
-                    for (int x = 0; x < width; ++x) {
-                        const int a = x > 0 ? line[4 * (x - 1)] : (above ? above[0] : 0);
-                        const int b = above ? above[4 * x] : a;
-                        const int cc = above && x > 0 ? above[4 * (x - 1)] : b;
-                        line[4 * x] = uchar(*in++ + Predict(a, b, cc));
+            const size_t plane = size_t(rows) * size_t(width);
+            for (int y = top; y < top + rows; ++y) {
+                uchar* line = bits + y * stride;
+                const uchar* above = y > top ? bits + (y - 1) * stride : nullptr;
+                const uchar* in = residuals.data() + size_t(y - top) * size_t(width);
+                for (int c = 0; c < channels; ++c)
+                    line[c] = uchar(in[size_t(c) * plane] + (above ? above[c] : 0));
+                for (int x = 1; x < width; ++x)
+                    for (int c = 0; c < channels; ++c) {
+                        const int a = line[4 * (x - 1) + c];
+                        const uchar predicted = above ? Predict(a, above[4 * x + c], above[4 * (x - 1) + c]) : uchar(a);
+                        line[4 * x + c] = uchar(in[size_t(c) * plane + size_t(x)] + predicted);
                     }
-                }
+            }
         }
     });
     return image;

@@ -46,6 +46,9 @@ bool PassesRule(TEditRule rule, bool oneBit, bool trueColor, QSize size);
 /// The menus the commands appear in.
 enum class TEditMenu { Rotate, Flip, ColorFormat, Effects };
 
+/// The preview dialogs a command opens instead of running at once.
+enum class TPreview { None, FreeRotate, AdjustColors, SpecialEffects };
+
 /// A command of the Image and Effects menus.
 struct TEditCommand {
     QString Name;    ///< object name of the menu item
@@ -54,6 +57,8 @@ struct TEditCommand {
     TEditRule Rule;
     /// The edit for a picture of this size; background fills corners that turning uncovers.
     std::function<TEdit(QSize size, QColor background)> Make;
+    /// A dialog chooses the effect (Make is empty then).
+    TPreview Preview = TPreview::None;
 };
 
 /// The commands in menu order.

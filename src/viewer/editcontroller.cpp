@@ -48,7 +48,7 @@ bool TEditController::Allows(TEditRule rule) const
 
 void TEditController::Run(const TEditCommand& command)
 {
-    if (Allows(command.Rule))
+    if (command.Make && Allows(command.Rule))
         ApplyEdit(command.Make(Current().size(), FServices.Background()));
 }
 
@@ -70,6 +70,37 @@ void TEditController::ResizePicture(int width, int height, int filterCode)
         ApplyEdit(ResizeEdit(width, height, filterCode));
 }
 
+void TEditController::RunJob(std::function<QImage()> work, std::function<void(const QImage& result)> done)
+{
+    const qint64 picture = Current().cacheKey();
+    FBusy = std::make_unique<TBusyCursor>();
+    disconnect(&FJob, nullptr, this, nullptr);
+    connect(&FJob, &QFutureWatcher<TResult>::finished, this, [this, picture, done = std::move(done)] {
+        FBusy.reset();
+        const TResult result = FJob.result();
+        // The picture changed while the work ran (another one was opened): the result is not for it.
+        if (Current().cacheKey() != picture) {
+        } else if (!result.Error.isEmpty() || result.Image.isNull()) {
+            ShowMessageBox(FPrompter, result.Error.isEmpty() ? QStringLiteral("The operation failed.") : result.Error,
+                           TMsgDlgType::Error, TMsgDlgBtn::OK);
+        } else {
+            done(result.Image);
+        }
+        emit EditDone();
+    });
+    FJob.setFuture(QtConcurrent::run(&FWorker, [this, work = std::move(work)]() -> TResult {
+        // One picture at most waits uncompressed: the previous edit's is packed first.
+        FUndo.WaitForCompression();
+        try {
+            return {work(), {}};
+        } catch (const std::bad_alloc&) {
+            return {{}, QStringLiteral("There is not enough memory for this operation.")};
+        } catch (const std::exception& error) {
+            return {{}, QString::fromLocal8Bit(error.what())};
+        }
+    }));
+}
+
 void TEditController::ApplyEdit(const TEdit& edit)
 {
     if (!IsEditable() || IsBusy())
@@ -79,39 +110,15 @@ void TEditController::ApplyEdit(const TEdit& edit)
     const bool onSelection = edit.OnSelection && !SelectionBounds(FSelection).isEmpty()
                              && FSelection.size() == before.size();
     const QImage mask = onSelection ? FSelection : QImage();
-    FBusy = std::make_unique<TBusyCursor>();
-    disconnect(&FJob, nullptr, this, nullptr);
-    connect(&FJob, &QFutureWatcher<TResult>::finished, this,
-            [this, before, edit, onSelection] { EditFinished(before, edit, onSelection); });
-    FJob.setFuture(QtConcurrent::run(&FWorker, [this, before, mask, edit]() -> TResult {
-        // One picture at most waits uncompressed: the previous edit's is packed first.
-        FUndo.WaitForCompression();
-        try {
-            return {mask.isNull() ? edit.Effect(before) : ApplyInSelection(before, mask, edit.Effect, edit.SelectionMargin), {}};
-        } catch (const std::bad_alloc&) {
-            return {{}, QStringLiteral("There is not enough memory for this operation.")};
-        } catch (const std::exception& error) {
-            return {{}, QString::fromLocal8Bit(error.what())};
-        }
-    }));
+    RunJob(
+        [before, mask, edit] {
+            return mask.isNull() ? edit.Effect(before) : ApplyInSelection(before, mask, edit.Effect, edit.SelectionMargin);
+        },
+        [this, before, edit, onSelection](const QImage& after) { EditFinished(before, after, edit, onSelection); });
 }
 
-void TEditController::EditFinished(const QImage& before, const TEdit& edit, bool onSelection)
+void TEditController::EditFinished(const QImage& before, const QImage& after, const TEdit& edit, bool onSelection)
 {
-    FBusy.reset();
-    const TResult result = FJob.result();
-    // The picture changed while the edit ran (another one was opened): the result is not for it.
-    if (Current().cacheKey() != before.cacheKey()) {
-        emit EditDone();
-        return;
-    }
-    if (!result.Error.isEmpty() || result.Image.isNull()) {
-        ShowMessageBox(FPrompter, result.Error.isEmpty() ? QStringLiteral("The operation failed.") : result.Error,
-                       TMsgDlgType::Error, TMsgDlgBtn::OK);
-        emit EditDone();
-        return;
-    }
-    const QImage& after = result.Image;
     const bool sameFormat = after.format() == before.format();
     if (onSelection && sameFormat && after.size() == before.size())
         FUndo.Push(TUndoStep::Region(edit.Caption, before, SelectionBounds(FSelection)));
@@ -123,7 +130,6 @@ void TEditController::EditFinished(const QImage& before, const TEdit& edit, bool
     if (after.size() != before.size())
         FSelection = QImage();
     AfterEdit(edit.KeepAutoSave);
-    emit EditDone();
 }
 
 void TEditController::AfterEdit(bool keepAutoSave)
@@ -140,31 +146,36 @@ void TEditController::AfterEdit(bool keepAutoSave)
 
 void TEditController::UndoEdit()
 {
-    if (IsBusy())
-        return;
-    SyncWithViewer();
-    TBusyCursor busy;
-    const std::optional<QImage> before = FUndo.Undo(Current());
-    if (!before)
-        return;
-    Show(*before);
-    --FState.FEditCount;
-    AfterUndoOrRedo();
+    Restore(false);
 }
 
 void TEditController::RedoEdit()
 {
-    if (IsBusy())
+    Restore(true);
+}
+
+void TEditController::Restore(bool redo)
+{
+    if (IsBusy() || !FDisplay.IsPictureLoaded())
         return;
     SyncWithViewer();
-    TBusyCursor busy;
-    const std::optional<QImage> after = FUndo.Redo(Current());
-    if (!after)
+    const std::optional<TUndoStep> step = redo ? FUndo.NewestRedo() : FUndo.NewestUndo();
+    if (!step)
         return;
-    Show(*after);
-    ++FState.FEditCount;
-    FState.FUndoOverflow = FState.FUndoOverflow || FUndo.Limit() < FState.FEditCount;
-    AfterUndoOrRedo();
+    const QImage current = Current();
+    RunJob([step, current] { return step->Restore(current); },
+           [this, current, redo](const QImage& restored) {
+               if (redo) {
+                   FUndo.CommitRedo(current);
+                   ++FState.FEditCount;
+                   FState.FUndoOverflow = FState.FUndoOverflow || FUndo.Limit() < FState.FEditCount;
+               } else {
+                   FUndo.CommitUndo(current);
+                   --FState.FEditCount;
+               }
+               Show(restored);
+               AfterUndoOrRedo();
+           });
 }
 
 void TEditController::AfterUndoOrRedo()

@@ -44,7 +44,11 @@ public:
     /// An edit is being computed; further edits, undos and redos wait for it.
     bool IsBusy() const { return FBusy != nullptr; }
 
-    /// Runs a command of the table for the shown picture.
+    /// The picture edits act on.
+    QImage Picture() const { return Current(); }
+    /// What fills the corners a free rotation uncovers.
+    QColor Background() const { return FServices.Background(); }
+    /// Runs a command of the table for the shown picture (not those that open a dialog).
     void Run(const TEditCommand& command);
     /// The common frame of every edit: off the UI thread under the hourglass, inside the
     /// selection when the edit allows it, then its undo entry and AfterEdit. A failure is
@@ -90,7 +94,12 @@ private:
         QImage Image;
         QString Error;
     };
-    void EditFinished(const QImage& before, const TEdit& edit, bool onSelection);
+    /// Runs work off the UI thread under the hourglass; done gets its picture in the UI thread,
+    /// unless the work failed (reported) or another picture was shown meanwhile (dropped).
+    void RunJob(std::function<QImage()> work, std::function<void(const QImage& result)> done);
+    void EditFinished(const QImage& before, const QImage& after, const TEdit& edit, bool onSelection);
+    /// Undo (or redo) the newest step off the UI thread.
+    void Restore(bool redo);
     /// Puts an edited picture into the viewer and remembers it as the picture the lists are for.
     void Show(const QImage& image);
     /// Lists made for another picture (one loaded, paged or animated since) are emptied.

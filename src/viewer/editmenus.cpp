@@ -1,13 +1,16 @@
 #include "viewer/editmenus.h"
 
 #include "viewer/editcontroller.h"
+#include "viewer/effectpreviewdlg.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace orv {
 
-TEditMenus::TEditMenus(TEditController& editor, TMenus menus, QObject* parent) : QObject(parent), FEditor(editor)
+TEditMenus::TEditMenus(TEditController& editor, TMenus menus, QObject* parent)
+    : QObject(parent), FEditor(editor), FDialogParent(menus.Edit->window()),
+      FPreviewRunner([](TEffectPreviewDlg& dialog) { return dialog.exec() == QDialog::Accepted; })
 {
     FUndo = menus.Edit->addAction(QString());
     FUndo->setObjectName(QStringLiteral("Undo"));
@@ -36,7 +39,13 @@ TEditMenus::TEditMenus(TEditController& editor, TMenus menus, QObject* parent) :
                 return;
             QAction* item = menu->addAction(command.Caption);
             item->setObjectName(command.Name);
-            connect(item, &QAction::triggered, &FEditor, [this, index] { FEditor.Run(EditCommands()[index]); });
+            connect(item, &QAction::triggered, &FEditor, [this, index] {
+                const TEditCommand& chosen = EditCommands()[index];
+                if (chosen.Preview == TPreview::None)
+                    FEditor.Run(chosen);
+                else
+                    OpenPreview(chosen);
+            });
             FCommandItems.emplace(index, item);
             if (main)
                 FItems[command.Name] = item;
@@ -62,6 +71,41 @@ TEditMenus::TEditMenus(TEditController& editor, TMenus menus, QObject* parent) :
     connect(&FEditor, &TEditController::Changed, this, &TEditMenus::UpdateCommands);
     UpdateUndoItems();
     UpdateCommands();
+}
+
+void TEditMenus::OpenPreview(const TEditCommand& command)
+{
+    if (!FEditor.Allows(command.Rule) || FEditor.IsBusy())
+        return;
+    const QColor background = FEditor.Background();
+    QString caption, undoCaption;
+    QList<TEffectPreviewDlg::TPage> pages;
+    switch (command.Preview) {
+    case TPreview::FreeRotate:
+        caption = QStringLiteral("Free Rotate");
+        undoCaption = caption;
+        pages = TEffectPreviewDlg::RotatePages(background);
+        break;
+    case TPreview::AdjustColors:
+        caption = QStringLiteral("Adjust Colors & Lighting");
+        undoCaption = QStringLiteral("Color Adjustment");
+        pages = TEffectPreviewDlg::ColorPages();
+        break;
+    default:
+        caption = QStringLiteral("More Special Effects");
+        undoCaption = QStringLiteral("Special Effect");
+        pages = TEffectPreviewDlg::SpecialEffectPages();
+        break;
+    }
+    TEffectPreviewDlg dialog(caption, pages, FEditor.Picture(), FDialogParent);
+    if (!FPreviewRunner(dialog))
+        return;
+    TEdit edit;
+    edit.Caption = undoCaption;
+    edit.Effect = dialog.ChosenEffect();
+    edit.OnSelection = command.Preview != TPreview::FreeRotate;
+    edit.SelectionMargin = 8;
+    FEditor.ApplyEdit(edit);
 }
 
 void TEditMenus::UpdateUndoItems()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 
 class QAction;
@@ -10,6 +11,8 @@ class QMenu;
 namespace orv {
 
 class TEditController;
+class TEffectPreviewDlg;
+struct TEditCommand;
 
 /// The editing items of the menus: "Undo" and "Redo" in the Edit menu, the rotations, flips and
 /// colour formats of the Image menu, the Effects menu, and the rotations and flips of the
@@ -32,9 +35,13 @@ public:
     void UpdateCommands();
     /// The main menu's item of that object name ("Undo", "Redo", "RotateCW", "Negative", ...).
     QAction* Item(const QString& objectName) const;
+    /// Shows a preview dialog and tells whether it was confirmed (modal unless a test answers).
+    void SetPreviewRunner(std::function<bool(TEffectPreviewDlg&)> runner) { FPreviewRunner = std::move(runner); }
 
 private:
     void UpdateUndoItems();
+    /// "Free Rotate...", "Adjust Colors && Lighting...", "More Special Effects...".
+    void OpenPreview(const TEditCommand& command);
 
     TEditController& FEditor;
     QAction* FUndo = nullptr;
@@ -43,6 +50,8 @@ private:
     // Every item of a command, main and context menu alike, with the command's index.
     std::multimap<int, QAction*> FCommandItems;
     QList<QMenu*> FEditableMenus;
+    QWidget* FDialogParent = nullptr;
+    std::function<bool(TEffectPreviewDlg&)> FPreviewRunner;
 };
 
 } // namespace orv

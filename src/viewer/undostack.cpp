@@ -136,31 +136,54 @@ void TUndoStack::RenameNewest(const QString& caption)
         FUndo.back().Caption = caption;
 }
 
+void TUndoStack::Move(std::deque<TUndoStep>& from, std::deque<TUndoStep>& to, const QImage& current)
+{
+    if (from.empty())
+        return;
+    TUndoStep counterpart = from.back().Counterpart(current);
+    from.pop_back();
+    Keep(counterpart);
+    to.push_back(std::move(counterpart));
+    Trim(to);
+}
+
+std::optional<TUndoStep> TUndoStack::NewestUndo() const
+{
+    return FUndo.empty() ? std::nullopt : std::optional<TUndoStep>(FUndo.back());
+}
+
+std::optional<TUndoStep> TUndoStack::NewestRedo() const
+{
+    return FRedo.empty() ? std::nullopt : std::optional<TUndoStep>(FRedo.back());
+}
+
+void TUndoStack::CommitUndo(const QImage& current)
+{
+    Move(FUndo, FRedo, current);
+}
+
+void TUndoStack::CommitRedo(const QImage& current)
+{
+    Move(FRedo, FUndo, current);
+}
+
 std::optional<QImage> TUndoStack::Undo(const QImage& current)
 {
-    if (FUndo.empty())
+    const std::optional<TUndoStep> newest = NewestUndo();
+    if (!newest)
         return std::nullopt;
-    TUndoStep& newest = FUndo.back();
-    const QImage before = newest.Restore(current);
-    TUndoStep redo = newest.Counterpart(current);
-    FUndo.pop_back();
-    Keep(redo);
-    FRedo.push_back(std::move(redo));
-    Trim(FRedo);
+    const QImage before = newest->Restore(current);
+    CommitUndo(current);
     return before;
 }
 
 std::optional<QImage> TUndoStack::Redo(const QImage& current)
 {
-    if (FRedo.empty())
+    const std::optional<TUndoStep> newest = NewestRedo();
+    if (!newest)
         return std::nullopt;
-    TUndoStep& newest = FRedo.back();
-    const QImage after = newest.Restore(current);
-    TUndoStep undo = newest.Counterpart(current);
-    FRedo.pop_back();
-    Keep(undo);
-    FUndo.push_back(std::move(undo));
-    Trim(FUndo);
+    const QImage after = newest->Restore(current);
+    CommitRedo(current);
     return after;
 }
 

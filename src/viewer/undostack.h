@@ -76,6 +76,12 @@ public:
     /// The picture before the newest step; the step moves to the redo list. Empty when none.
     std::optional<QImage> Undo(const QImage& current);
     std::optional<QImage> Redo(const QImage& current);
+    /// The same in two halves, so the pixels can be restored off the UI thread: the newest
+    /// step (to Restore from current), then moving it over once its picture is shown.
+    std::optional<TUndoStep> NewestUndo() const;
+    std::optional<TUndoStep> NewestRedo() const;
+    void CommitUndo(const QImage& current);
+    void CommitRedo(const QImage& current);
     void ClearRedo() { FRedo.clear(); }
     void Clear();
 
@@ -87,6 +93,8 @@ public:
 
 private:
     void Trim(std::deque<TUndoStep>& list);
+    /// Moves the newest step of from to to as its counterpart for current.
+    void Move(std::deque<TUndoStep>& from, std::deque<TUndoStep>& to, const QImage& current);
     void Keep(TUndoStep& step);
 
     int FLimit;

@@ -6,6 +6,7 @@
 #include "support/testpictures.h"
 #include "viewer/editcontroller.h"
 #include "viewer/editmenus.h"
+#include "viewer/effectpreviewdlg.h"
 #include "viewer/fakefolderview.h"
 #include "viewer/mainowform.h"
 #include "widgets/imageview.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QPainter>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace orv;
@@ -40,7 +43,7 @@ class TestEditController : public QObject {
     QAction* Item(const char* name) { return FForm->EditMenus().Item(QLatin1String(name)); }
     QImage Shown() { return FForm->ImageEnView1->Image(); }
 
-    // Chooses a menu item as the user does and lets its edit finish.
+    // Chooses a menu item as the user does and lets its work finish off the UI thread.
     bool Choose(const char* name)
     {
         QAction* item = Item(name);
@@ -93,8 +96,7 @@ private slots:
             QVERIFY(Choose("Negative"));
         QCOMPARE(FForm->State().FEditCount, 16);
         for (int undo = 0; undo < 15; ++undo) {
-            QVERIFY(Item("Undo")->isEnabled());
-            Item("Undo")->trigger();
+            QVERIFY(Choose("Undo"));
         }
         QVERIFY(!Item("Undo")->isEnabled());
         QVERIFY(FForm->State().FUndoOverflow);
@@ -111,7 +113,7 @@ private slots:
         QVERIFY(FForm->IsModified());
         QCOMPARE(Shown().size(), QSize(30, 40));
         QVERIFY(FForm->State().FAutoSaveAllowed);
-        Item("Undo")->trigger();
+        QVERIFY(Choose("Undo"));
         QVERIFY(!FForm->IsModified());
         QCOMPARE(Shown(), picture);
         QVERIFY(!FForm->windowTitle().endsWith(QLatin1Char('*')));
@@ -123,7 +125,7 @@ private slots:
         QVERIFY(Choose("RotateCCW"));
         QVERIFY(Choose("GaussianBlur"));
         QVERIFY(!FForm->State().FAutoSaveAllowed);
-        Item("Undo")->trigger();
+        QVERIFY(Choose("Undo"));
         QCOMPARE(Editor().UndoStack().UndoCaption(), QStringLiteral("Rotate"));
         QVERIFY(!FForm->State().FAutoSaveAllowed);
     }
@@ -139,7 +141,7 @@ private slots:
         QTRY_VERIFY(!Editor().IsBusy());
         QCOMPARE(Item("Undo")->text(), QStringLiteral("Undo Red Eye Removal [Ctrl+Z]"));
         QVERIFY(!Item("Redo")->isEnabled());
-        Item("Undo")->trigger();
+        QVERIFY(Choose("Undo"));
         QCOMPARE(Item("Undo")->text(), QStringLiteral("Undo [Ctrl+Z]"));
         QCOMPARE(Item("Redo")->text(), QStringLiteral("Redo Red Eye Removal [Shift+Ctrl+Z]"));
         QVERIFY(Item("Redo")->isEnabled());
@@ -209,9 +211,9 @@ private slots:
         const QImage edited = Shown();
         QVERIFY(edited != picture);
         Editor().UndoStack().WaitForCompression();
-        Item("Undo")->trigger();
+        QVERIFY(Choose("Undo"));
         QCOMPARE(Shown(), picture);
-        Item("Redo")->trigger();
+        QVERIFY(Choose("Redo"));
         QCOMPARE(Shown(), edited);
         QVERIFY(FForm->IsModified());
         QCOMPARE(FForm->State().FEditCount, 1);
@@ -254,12 +256,74 @@ private slots:
         QVERIFY(FForm->StatusPanel1->text().contains(QStringLiteral("(800x1000)")));
         QVERIFY(Shown().pixel(799, 0) == picture.pixel(0, 0)); // clockwise: the top left goes top right
         QTest::keyClick(FForm.get(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Shown().size(), QSize(1000, 800));
+        QTRY_COMPARE(Shown().size(), QSize(1000, 800));
         QCOMPARE(Shown(), picture);
         QTest::keyClick(FForm.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(Shown().size(), QSize(800, 1000));
+        QTRY_COMPARE(Shown().size(), QSize(800, 1000));
         QTest::keyClick(FForm.get(), Qt::Key_L, Qt::ControlModifier);
         QTRY_COMPARE(Shown().size(), QSize(1000, 800));
+    }
+
+    void PreviewDialogsApplyTheirPageOnOk_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("free rotate 90") << "FreeRotate" << 0 << 90 << "Free Rotate";
+        QTest::newRow("HSV value -100") << "AdjustColors" << 1 << -100 << "Color Adjustment";
+        QTest::newRow("wave") << "MoreSpecialEffects" << 1 << 20 << "Special Effect";
+    }
+
+    void PreviewDialogsApplyTheirPageOnOk()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, page);
+        QFETCH(int, value);
+        QFETCH(QString, caption);
+        const QImage picture = Varied(64, 48);
+        Show(picture);
+        QImage preview;
+        FForm->EditMenus().SetPreviewRunner([&](TEffectPreviewDlg& dialog) {
+            dialog.Pages()->setCurrentIndex(page);
+            QSpinBox* field = dialog.Field(page, page == 1 && command == "AdjustColors" ? 2 : 0);
+            QSignalSpy shown(&dialog, &TEffectPreviewDlg::PreviewShown);
+            field->setValue(value);
+            if (!QTest::qWaitFor([&] { return dialog.ChosenEffect()(picture) == dialog.Preview(); }, 10000))
+                return false; // the preview must show what OK applies (the picture is below the preview size)
+            preview = dialog.Preview();
+            return true;
+        });
+        QVERIFY(Choose(qPrintable(command)));
+        QVERIFY(!preview.isNull());
+        QCOMPARE(Shown(), preview);
+        QVERIFY(Shown() != picture);
+        QCOMPARE(Item("Undo")->text(), "Undo " + caption + " [Ctrl+Z]");
+        QVERIFY(!FForm->State().FAutoSaveAllowed);
+    }
+
+    void CancelledPreviewChangesNothing()
+    {
+        Show(Varied(64, 48));
+        FForm->EditMenus().SetPreviewRunner([](TEffectPreviewDlg& dialog) {
+            dialog.Field(0, 0)->setValue(30);
+            return false;
+        });
+        QVERIFY(Choose("AdjustColors"));
+        QCOMPARE(Shown(), Varied(64, 48));
+        QVERIFY(!FForm->IsModified());
+    }
+
+    void PreviewWorksOnAReducedCopy()
+    {
+        TEffectPreviewDlg dialog("Adjust Colors & Lighting", TEffectPreviewDlg::ColorPages(), Varied(1000, 800));
+        QTRY_VERIFY(!dialog.Preview().isNull());
+        QCOMPARE(dialog.Preview().size(), QSize(320, 256));
+        const QImage neutral = dialog.Preview();
+        dialog.Pages()->setCurrentIndex(5); // Gamma Correction
+        dialog.Field(5, 0)->setValue(250);
+        QTRY_VERIFY(dialog.Preview() != neutral);
+        QCOMPARE(dialog.Preview().size(), QSize(320, 256));
     }
 
     void UndoLimitComesFromTheSettings()
