@@ -70,7 +70,10 @@ int main(int argc, char** argv)
     const QImage picture = Load(args[2]);
     const int count = args[3].toInt();
     if (args[1] == QLatin1String("speed")) {
-        QImage result;
+        // Warm, as in the viewer, which is a long-lived process: the first run also pays for
+        // OpenCV's thread pool and first touches of fresh memory.
+        QImage result = GaussianBlur(picture, 5);
+        result = Rotate(picture, -90);
         const double blur = MedianMs(count, [&] { result = GaussianBlur(picture, 5); });
         const double rotate = MedianMs(count, [&] { result = Rotate(picture, -90); });
         std::printf("pixels %lld gaussblur_ms %.1f rot90_ms %.1f\n", qlonglong(picture.width()) * picture.height(), blur,

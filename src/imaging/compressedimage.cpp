@@ -1,5 +1,7 @@
 #include "imaging/compressedimage.h"
 
+#include "imaging/effects/cvimage.h"
+
 #include <opencv2/core.hpp>
 #include <zstd.h>
 
@@ -86,7 +88,7 @@ QImage TCompressedImage::Image() const
 {
     if (IsNull())
         return {};
-    QImage image(FSize, FFormat);
+    QImage image = NewImage(FSize, FFormat);
     image.setColorTable(FColorTable);
     image.setDotsPerMeterX(FDotsPerMeterX);
     image.setDotsPerMeterY(FDotsPerMeterY);

@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <sys/mman.h>
+
 namespace orv {
 
 QImage WorkingImage(const QImage& image)
@@ -50,9 +52,42 @@ cv::Mat ConstMatOf(const QImage& image)
                    size_t(image.bytesPerLine()));
 }
 
+namespace {
+
+constexpr qsizetype HugePageMinimum = qsizetype(8) << 20;
+
+struct TMapping {
+    void* Address;
+    size_t Bytes;
+};
+
+void Unmap(void* info)
+{
+    auto* mapping = static_cast<TMapping*>(info);
+    munmap(mapping->Address, mapping->Bytes);
+    delete mapping;
+}
+
+} // namespace
+
+QImage NewImage(QSize size, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype stride = ((qsizetype(size.width()) * depth + 31) / 32) * 4;
+    const qsizetype bytes = stride * size.height();
+    if (size.isEmpty() || bytes < HugePageMinimum)
+        return QImage(size, format);
+    void* address = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return QImage(size, format);
+    madvise(address, size_t(bytes), MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(address), size.width(), size.height(), stride, format, Unmap,
+                  new TMapping{address, size_t(bytes)});
+}
+
 QImage BlankLike(const QImage& image, QSize size)
 {
-    QImage blank(size, image.format());
+    QImage blank = NewImage(size, image.format());
     blank.setColorTable(image.colorTable());
     blank.setDotsPerMeterX(image.dotsPerMeterX());
     blank.setDotsPerMeterY(image.dotsPerMeterY());

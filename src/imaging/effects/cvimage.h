@@ -15,6 +15,10 @@ QImage WorkingImage(const QImage& image);
 cv::Mat MatOf(QImage& image);
 cv::Mat ConstMatOf(const QImage& image);
 
+/// A new picture with uninitialised pixels. Large ones are mapped on huge pages: first touches
+/// of fresh memory in 4 KiB pages cost more than a blur or a quarter turn itself.
+QImage NewImage(QSize size, QImage::Format format);
+
 /// An empty picture of the size and format of another, with its colour table.
 QImage BlankLike(const QImage& image, QSize size);
 
