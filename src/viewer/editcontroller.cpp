@@ -114,15 +114,15 @@ void TEditController::ApplyEdit(const TEdit& edit)
         [before, mask, edit] {
             return mask.isNull() ? edit.Effect(before) : ApplyInSelection(before, mask, edit.Effect, edit.SelectionMargin);
         },
-        [this, before, edit, onSelection](const QImage& after) { EditFinished(before, after, edit, onSelection); });
+        [this, before, edit, mask](const QImage& after) { EditFinished(before, after, edit, mask); });
 }
 
-void TEditController::EditFinished(const QImage& before, const QImage& after, const TEdit& edit, bool onSelection)
+void TEditController::EditFinished(const QImage& before, const QImage& after, const TEdit& edit, const QImage& mask)
 {
     const bool sameFormat = after.format() == before.format();
-    if (onSelection && sameFormat && after.size() == before.size())
-        FUndo.Push(TUndoStep::Region(edit.Caption, before, SelectionBounds(FSelection)));
-    else if (!onSelection && edit.Inverse && sameFormat)
+    if (!mask.isNull() && sameFormat && after.size() == before.size())
+        FUndo.Push(TUndoStep::Region(edit.Caption, before, SelectionBounds(mask)));
+    else if (mask.isNull() && edit.Inverse && sameFormat)
         FUndo.Push(TUndoStep::Inverse(edit.Caption, edit.Inverse, edit.Effect));
     else
         FUndo.Push(TUndoStep::Picture(edit.Caption, before));

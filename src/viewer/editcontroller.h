@@ -97,7 +97,8 @@ private:
     /// Runs work off the UI thread under the hourglass; done gets its picture in the UI thread,
     /// unless the work failed (reported) or another picture was shown meanwhile (dropped).
     void RunJob(std::function<QImage()> work, std::function<void(const QImage& result)> done);
-    void EditFinished(const QImage& before, const QImage& after, const TEdit& edit, bool onSelection);
+    /// mask: the selection the edit was limited to (null for the whole picture).
+    void EditFinished(const QImage& before, const QImage& after, const TEdit& edit, const QImage& mask);
     /// Undo (or redo) the newest step off the UI thread.
     void Restore(bool redo);
     /// Puts an edited picture into the viewer and remembers it as the picture the lists are for.

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -51,7 +53,17 @@ QList<TEffectPreviewDlg::TPage> TEffectPreviewDlg::ColorPages()
 
 QList<TEffectPreviewDlg::TPage> TEffectPreviewDlg::SpecialEffectPages()
 {
+    TPage user{QStringLiteral("User filter"), {}, [](const QImage& i, const QList<int>& v) {
+                   std::array<int, 9> weights{};
+                   std::copy_n(v.begin(), 9, weights.begin());
+                   return UserFilter(i, weights, v[9], v[10]);
+               }};
+    for (int cell = 0; cell < 9; ++cell)
+        user.Params.append({QStringLiteral("Weight %1").arg(cell + 1), -99, 99, cell == 4 ? 1 : 0});
+    user.Params.append({QStringLiteral("Divisor"), -99, 99, 1});
+    user.Params.append({QStringLiteral("Bias"), -255, 255, 0});
     return {
+        user,
         {QStringLiteral("Lens"), {{QStringLiteral("Refraction (percent)"), 100, 500, 200}},
          [](const QImage& i, const QList<int>& v) { return Lens(i, v[0] / 100.0); }},
         {QStringLiteral("Wave"),

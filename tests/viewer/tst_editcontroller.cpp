@@ -272,7 +272,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("free rotate 90") << "FreeRotate" << 0 << 90 << "Free Rotate";
         QTest::newRow("HSV value -100") << "AdjustColors" << 1 << -100 << "Color Adjustment";
-        QTest::newRow("wave") << "MoreSpecialEffects" << 1 << 20 << "Special Effect";
+        QTest::newRow("user filter") << "MoreSpecialEffects" << 0 << 3 << "Special Effect";
+        QTest::newRow("wave") << "MoreSpecialEffects" << 2 << 20 << "Special Effect";
     }
 
     void PreviewDialogsApplyTheirPageOnOk()
