@@ -15,8 +15,8 @@ core_packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev libexiv2-dev
   # the metadata tool that tests check rewritten EXIF blocks with
   exiv2
-  # pixel processing
-  libopencv-core-dev libopencv-imgproc-dev
+  # pixel processing; undo keeps its pictures compressed with zstd
+  libopencv-core-dev libopencv-imgproc-dev libzstd-dev
   # web collection
   libcurl4-openssl-dev libgumbo-dev libpsl-dev publicsuffix nginx-light
   # passwords at rest, scanners

@@ -120,6 +120,8 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
     file->addSeparator();
     AddItem(file, QStringLiteral("Exit"), QStringLiteral("Exit"), FCommands.Exit, false);
 
+    FEditMenu = menuBar.addMenu(QStringLiteral("&Edit"));
+
     QMenu* view = menuBar.addMenu(QStringLiteral("&View"));
     AddControlsItems(view->addMenu(QStringLiteral("Controls")), false);
     AddZoomItems(view->addMenu(QStringLiteral("Zoom")));
@@ -129,8 +131,9 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
     AddCheckItem(view, QStringLiteral("Auto-fit [F12]"), QStringLiteral("AutoFit"),
                  [this](bool) { FZoom.ToggleAutoFit(); }, false);
 
-    QMenu* image = menuBar.addMenu(QStringLiteral("&Image"));
-    AddItem(image, QStringLiteral("Reload [F5]"), QStringLiteral("Reload"), FCommands.ReloadPicture, false);
+    FImageMenu = menuBar.addMenu(QStringLiteral("&Image"));
+    AddItem(FImageMenu, QStringLiteral("Reload [F5]"), QStringLiteral("Reload"), FCommands.ReloadPicture, false);
+    FEffectsMenu = menuBar.addMenu(QStringLiteral("Effe&cts"));
 
     FSlideShowMenu = menuBar.addMenu(QStringLiteral("&Slide Show"));
 
@@ -159,6 +162,8 @@ void TMainMenus::BuildPopupMenu(QMenu& popup)
     popup.addSeparator();
     AddControlsItems(popup.addMenu(QStringLiteral("Viewable Controls")), true);
     AddZoomItems(popup.addMenu(QStringLiteral("Zoom")));
+    FPopupRotateMenu = popup.addMenu(QStringLiteral("Rotate"));
+    FPopupFlipMenu = popup.addMenu(QStringLiteral("Flip"));
     popup.addSeparator();
     FAppearance.AddBackgroundStyleItems(popup.addMenu(QStringLiteral("Background Style")));
     FAppearance.AddBackgroundColorItems(popup.addMenu(QStringLiteral("Background Color")));

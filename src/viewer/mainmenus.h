@@ -52,6 +52,12 @@ public:
     QMenu* SlideShowMenu(bool popup) const { return popup ? FPopupSlideShowMenu : FSlideShowMenu; }
     QMenu* TransitionEffectMenu(bool popup) const { return popup ? FPopupEffectMenu : FEffectMenu; }
     QMenu* TransitionSoundMenu(bool popup) const { return popup ? FPopupSoundMenu : FSoundMenu; }
+    /// The menus the editing items go into (filled by the edit menus).
+    QMenu* EditMenu() const { return FEditMenu; }
+    QMenu* ImageMenu() const { return FImageMenu; }
+    QMenu* EffectsMenu() const { return FEffectsMenu; }
+    QMenu* PopupRotateMenu() const { return FPopupRotateMenu; }
+    QMenu* PopupFlipMenu() const { return FPopupFlipMenu; }
 
 private:
     void BuildMainMenu(QMenuBar& menuBar);
@@ -77,6 +83,11 @@ private:
     QMenu* FPopupSlideShowMenu = nullptr;
     QMenu* FPopupEffectMenu = nullptr;
     QMenu* FPopupSoundMenu = nullptr;
+    QMenu* FEditMenu = nullptr;
+    QMenu* FImageMenu = nullptr;
+    QMenu* FEffectsMenu = nullptr;
+    QMenu* FPopupRotateMenu = nullptr;
+    QMenu* FPopupFlipMenu = nullptr;
 };
 
 } // namespace orv

@@ -5,6 +5,8 @@
 #include "folders/folderviewops.h"
 #include "core/filetypes.h"
 #include "folders/folderviewform.h"
+#include "viewer/editcontroller.h"
+#include "viewer/editmenus.h"
 #include "viewer/foldertabs.h"
 #include "viewer/magnifier.h"
 #include "viewer/recentfolders.h"
@@ -92,6 +94,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     WireScreenMode();
     WireCommands();
     WireSlideShow();
+    WireEditing();
     FStartUp = new TStartUpWork(FSettings, FPrompter,
                                 {[this](const QString& path, bool refresh, bool askToSave) { OpenPath(path, refresh, askToSave); },
                                  [this](bool hold) { SetHoldPicture(hold); },
@@ -373,6 +376,10 @@ void TMainOWForm::WireCommands()
              },
          .ReloadPicture = [this] { ReloadPicture(); },
          .OpenFolderDialog = [this] { OpenFolderDialog(); },
+         .RotateClockwise = [this] { FEditor->RotatePicture(-90); },
+         .RotateCounterClockwise = [this] { FEditor->RotatePicture(90); },
+         .UndoEdit = [this] { FEditor->UndoEdit(); },
+         .RedoEdit = [this] { FEditor->RedoEdit(); },
          .FolderListHasFocus = [this] { return CurrentFolderForm() && CurrentFolderForm()->ListHasFocus(); },
          .SelectPreviousFolderTab = [this] { FFolderTabs->SelectPreviousFolderTab(); },
          .SelectNextFolderTab = [this] { FFolderTabs->SelectNextFolderTab(); },
@@ -381,6 +388,37 @@ void TMainOWForm::WireCommands()
          .GoFirst = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoFirst(), true); },
          .GoLast = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); }},
         this);
+}
+
+void TMainOWForm::WireEditing()
+{
+    FEditor = new TEditController(*FDisplay, FState, FSettings, FPrompter,
+                                  {.SlideShowTimerOn = [this] { return IsSlideShowRunning(); },
+                                   .GifTimerOn = [this] { return FFrames->TimerActive(); },
+                                   .Background = [this] { return ImageEnView1->BackgroundColor(); }},
+                                  this);
+    FEditMenus = new TEditMenus(*FEditor,
+                                {FMenus->EditMenu(), FMenus->ImageMenu(), FMenus->EffectsMenu(),
+                                 FMenus->PopupRotateMenu(), FMenus->PopupFlipMenu()},
+                                this);
+    // The after-change update: a modified picture stops animating; texts and commands follow.
+    connect(FEditor, &TEditController::Changed, this, [this] {
+        FFrames->UpdateTimer();
+        UpdateCaptionAndStatus();
+        UpdatePageButtons();
+    });
+    connect(FDisplay, &TPictureDisplay::PictureChanged, FEditMenus, &TEditMenus::UpdateCommands);
+    connect(FFrames, &TFrameAnimator::StateChanged, FEditMenus, &TEditMenus::UpdateCommands);
+    connect(SBtnRotateCW, &QToolButton::clicked, FEditor, [this] { FEditor->RotatePicture(-90); });
+    connect(SBtnRotateCCW, &QToolButton::clicked, FEditor, [this] { FEditor->RotatePicture(90); });
+    const auto enableRotateButtons = [this] {
+        SBtnRotateCW->setEnabled(FEditor->IsEditable());
+        SBtnRotateCCW->setEnabled(FEditor->IsEditable());
+    };
+    connect(FEditor, &TEditController::Changed, this, enableRotateButtons);
+    connect(FDisplay, &TPictureDisplay::PictureChanged, this, enableRotateButtons);
+    connect(FFrames, &TFrameAnimator::StateChanged, this, enableRotateButtons);
+    enableRotateButtons();
 }
 
 void TMainOWForm::AddHideMenu(QWidget* bar, const QString& caption, std::function<void()> hide)
@@ -544,6 +582,7 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FMagnifier->WriteSettings();
     FSlideShow->WriteSettings();
     FTransitions->WriteSettings();
+    FEditor->WriteSettings();
     FSettings.WriteBool("AnimateGif", FAnimateGif);
     FSettings.WriteInt("FilmstripHeight", FFolderTabs->FilmstripHeight());
     ReportSettingsWriteFailure();
@@ -694,6 +733,10 @@ void TMainOWForm::BuildToolBar()
     SBtnAutoFit->setCheckable(true);
     SBtnSlideShow = button("SBtnSlideShow", "media-playback-start",
                            "Start/Stop Slide Show [S]|Slide Show: Press [S] to Start and Stop, [P] to Pause.");
+    SBtnRotateCCW = button("SBtnRotateCCW", "object-rotate-left",
+                           "Rotate 90° Counter Clockwise [Ctrl+L]|Rotate Image 90° Counter Clockwise [Ctrl+L]");
+    SBtnRotateCW = button("SBtnRotateCW", "object-rotate-right",
+                          "Rotate 90° Clockwise [Ctrl+R]|Rotate Image 90° Clockwise [Ctrl+R]");
     SBtnZoomWindow = button("SBtnZoomWindow", "zoom-in", "Zoom Panel|Open the Zoom Panel");
     SBtnPrevPage = button("SBtnPrevPage", "go-up",
                           "Page Up [Ctrl+Page Up]|Go to Previous Page of Multi-Page Image [Ctrl+Page Up]");

@@ -23,6 +23,8 @@ class QToolButton;
 
 namespace orv {
 
+class TEditController;
+class TEditMenus;
 class TFolderTabs;
 class TFolderViewForm;
 class TImageView;
@@ -93,6 +95,8 @@ public:
     TSlideShow& SlideShow() { return *FSlideShow; }
     TSlideShowTransitions& Transitions() { return *FTransitions; }
     TSlideShowMenus& SlideShowMenus() { return *FSlideShowMenus; }
+    TEditController& Editor() { return *FEditor; }
+    TEditMenus& EditMenus() { return *FEditMenus; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
     /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
@@ -121,6 +125,8 @@ public:
     QToolButton* SBtnHide;
     QToolButton* SBtnAutoFit;
     QToolButton* SBtnSlideShow;
+    QToolButton* SBtnRotateCCW;
+    QToolButton* SBtnRotateCW;
     QToolButton* SBtnZoomWindow;
     QToolButton* SBtnPrevPage;
     QToolButton* SBtnNextPage;
@@ -149,6 +155,7 @@ private:
     void WireZoom();
     void WireScreenMode();
     void WireCommands();
+    void WireEditing();
     void WireFolderTabs();
     void WireSlideShow();
     void OpenRecentFolder(const QString& entry);
@@ -170,6 +177,8 @@ private:
     TViewerAppearance* FAppearance;
     TMagnifier* FMagnifier;
     TMainMenus* FMenus;
+    TEditController* FEditor = nullptr;
+    TEditMenus* FEditMenus = nullptr;
     TViewerKeys* FKeys;
     TFolderTabs* FFolderTabs = nullptr;
     TRecentFolders* FRecent;

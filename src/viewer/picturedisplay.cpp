@@ -29,6 +29,12 @@ bool TPictureDisplay::IsPictureLoaded() const
     return FViewer.HasImage();
 }
 
+void TPictureDisplay::ReplaceImage(const QImage& image)
+{
+    FPicture.Image = image;
+    FViewer.SetImage(image);
+}
+
 TPictureStatusInput TPictureDisplay::StatusInput() const
 {
     TPictureStatusInput input;

@@ -37,6 +37,8 @@ public:
         FBeforeLoad = std::move(beforeLoad);
         FAfterLoad = std::move(afterLoad);
     }
+    /// An edit's result becomes the shown bitmap; the file's parameters stay.
+    void ReplaceImage(const QImage& image);
 
     bool IsPictureLoaded() const;
     /// The shown bitmap with the parameters of the file (or frame) it came from.

@@ -93,6 +93,14 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
         return run(FCommands.StopSlideShow);
     case Qt::Key_O:
         return ctrlOnly && run(FCommands.OpenFolderDialog);
+    case Qt::Key_R:
+        return ctrlOnly && run(FCommands.RotateClockwise);
+    case Qt::Key_L:
+        return ctrlOnly && run(FCommands.RotateCounterClockwise);
+    case Qt::Key_Z:
+        if (ctrlOnly)
+            return run(FCommands.UndoEdit);
+        return modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && run(FCommands.RedoEdit);
     default:
         return false;
     }

@@ -32,6 +32,10 @@ public:
         std::function<void()> ToggleFilmstrip; // F4
         std::function<void()> ReloadPicture;
         std::function<void()> OpenFolderDialog; // Ctrl+O
+        std::function<void()> RotateClockwise; // Ctrl+R
+        std::function<void()> RotateCounterClockwise; // Ctrl+L
+        std::function<void()> UndoEdit; // Ctrl+Z
+        std::function<void()> RedoEdit; // Shift+Ctrl+Z
         /// A folder view's thumbnail or detail list has the focus: arrows belong to it.
         std::function<bool()> FolderListHasFocus;
         std::function<void()> SelectPreviousFolderTab;
