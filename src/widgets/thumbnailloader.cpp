@@ -1,6 +1,5 @@
 #include "widgets/thumbnailloader.h"
 
-#include "imaging/thumbnailer.h"
 #include "widgets/widgetslog.h"
 
 #include <QThread>
@@ -29,10 +28,13 @@ void LowerThisThreadsPriority()
 // The thumbnail at four bytes a pixel in the format that paints fastest, so the owner's memory
 // budget can count on it whatever the file held (16-bit, grey, indexed). False, with no image,
 // when it cannot be made: an exception must not leave a pool thread, where it ends the program.
-bool MakeDisplayThumbnail(const TThumbnailRequest& request, TPicture& thumbnail)
+bool MakeDisplayThumbnail(const TThumbnailCache& cache, const TThumbnailRequest& request, bool remake, TPicture& thumbnail)
 {
     try {
-        const TImageStatus status = MakeThumbnail(request.Path, request.Size, thumbnail);
+        QString writeError;
+        const TImageStatus status = cache.Thumbnail(request.Path, request.Size, thumbnail, remake, &writeError);
+        if (!writeError.isEmpty())
+            qCDebug(lcWidgets) << "thumbnail not cached:" << writeError;
         if (!status) {
             qCDebug(lcWidgets) << "no thumbnail:" << status.ErrorText();
             thumbnail.Image = QImage();
@@ -56,8 +58,8 @@ int TThumbnailLoader::DefaultThreadCount()
     return std::min(3, std::max(1, QThread::idealThreadCount() - 1));
 }
 
-TThumbnailLoader::TThumbnailLoader(int threadCount, QObject* parent) :
-    QObject(parent), FThreadCount(std::max(threadCount, 1))
+TThumbnailLoader::TThumbnailLoader(int threadCount, QObject* parent, const TThumbnailCache& cache) :
+    QObject(parent), FThreadCount(std::max(threadCount, 1)), FCache(cache)
 {
     FPool.setMaxThreadCount(FThreadCount);
     FPool.setObjectName(QStringLiteral("thumbnails"));
@@ -89,6 +91,7 @@ void TThumbnailLoader::SetQueue(const QList<TThumbnailRequest>& requests)
 void TThumbnailLoader::Invalidate(const QString& path)
 {
     QMutexLocker locker(&FLock);
+    FRemake.insert(path);
     const auto running = FRunning.find(path);
     if (running != FRunning.end())
         for (TJob& job : *running)
@@ -127,6 +130,7 @@ void TThumbnailLoader::Work()
     for (;;) {
         TThumbnailRequest request;
         quint64 ticket = 0;
+        bool remake = false;
         {
             QMutexLocker locker(&FLock);
             if (FStopping || FWaiting.isEmpty()) {
@@ -135,11 +139,15 @@ void TThumbnailLoader::Work()
             }
             request = FWaiting.takeFirst();
             ticket = ++FNextTicket;
+            remake = FRemake.remove(request.Path);
             FRunning[request.Path].append(TJob{request.Size, ticket, false});
         }
         TPicture thumbnail;
-        const bool failed = !MakeDisplayThumbnail(request, thumbnail);
-        const QSize originalSize(thumbnail.Params.Width, thumbnail.Params.Height);
+        const bool failed = !MakeDisplayThumbnail(FCache, request, remake, thumbnail);
+        // A cache entry from another program may not state the original's size.
+        QSize originalSize(thumbnail.Params.Width, thumbnail.Params.Height);
+        if (originalSize.isEmpty())
+            originalSize = QSize();
         // The running mark is cleared on the owner's thread when the result arrives there, so a
         // request made meanwhile does not start the same work again.
         QMetaObject::invokeMethod(this, [this, request, ticket, image = thumbnail.Image, failed, originalSize] {
