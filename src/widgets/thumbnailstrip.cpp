@@ -292,7 +292,9 @@ void TThumbnailStrip::ScheduleLoad()
     if (FLoadScheduled)
         return;
     FLoadScheduled = true;
-    QTimer::singleShot(0, this, &TThumbnailStrip::LoadVisible);
+    // A posted call, not a zero timer: it runs before work posted after it (the picture a folder
+    // opens with), so the workers start on the cells in sight while that runs.
+    QMetaObject::invokeMethod(this, &TThumbnailStrip::LoadVisible, Qt::QueuedConnection);
 }
 
 void TThumbnailStrip::LoadVisible()
