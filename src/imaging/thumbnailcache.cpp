@@ -87,20 +87,6 @@ bool MakeFolders(const QByteArray& folder, int& error)
     return true;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += wrote;
-    }
-    return true;
-}
-
 // A temporary file in the entry's own folder renamed over it: a reader sees the old entry or
 // the whole new one. mkostemp makes it 0600, as the cache wants.
 TImageStatus ReplaceFile(const QString& path, const QByteArray& bytes)
@@ -118,20 +104,20 @@ TImageStatus ReplaceFile(const QString& path, const QByteArray& bytes)
     }
     if (fd < 0)
         return TImageStatus::Failed(ErrorText(QStringLiteral("Cannot write %1").arg(path), error));
-    bool ok = WriteAll(fd, bytes);
-    error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+    bool ok = out.isOpen() && out.write(bytes) == bytes.size();
+    QString why = out.errorString();
+    out.close();
     if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
         ok = false;
-        error = errno;
+        why = QString::fromLocal8Bit(std::strerror(errno));
     }
     if (ok)
         return TImageStatus::Ok();
     ::unlink(temporary.constData());
-    return TImageStatus::Failed(ErrorText(QStringLiteral("Cannot write %1").arg(path), error));
+    return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, why));
 }
 
 // Reads the entry at entryPath when it is current for the file (URI, modification time and,
