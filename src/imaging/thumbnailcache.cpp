@@ -270,6 +270,29 @@ TImageStatus TThumbnailCache::Write(const QString& entryPath, const QImage& imag
     return ReplaceFile(entryPath, png);
 }
 
+std::optional<TImageStatus> TThumbnailCache::Cached(const QString& path, int size, TPicture& thumbnail) const
+{
+    TNativeFileInfo file;
+    if (!NativeFileInfo(path, file) || !file.IsFile)
+        return std::nullopt;
+    return Cached(path, file, size, thumbnail);
+}
+
+std::optional<TImageStatus> TThumbnailCache::Cached(const QString& path, const TNativeFileInfo& file, int size,
+                                                    TPicture& thumbnail) const
+{
+    switch (Find(path, file, size, thumbnail)) {
+    case TFound::Thumbnail:
+        thumbnail.Image = FitThumbnail(thumbnail.Image, QSize(thumbnail.Params.Width, thumbnail.Params.Height), size);
+        return TImageStatus::Ok();
+    case TFound::Failure:
+        return TImageStatus::Failed(QStringLiteral("%1 cannot be read (as the thumbnail cache remembers).").arg(path));
+    case TFound::Nothing:
+        break;
+    }
+    return std::nullopt;
+}
+
 TImageStatus TThumbnailCache::Thumbnail(const QString& path, int size, TPicture& thumbnail, bool remake,
                                         QString* writeError) const
 {
@@ -279,17 +302,9 @@ TImageStatus TThumbnailCache::Thumbnail(const QString& path, int size, TPicture&
     TNativeFileInfo file;
     if (side == 0 || !Accepts(path) || !NativeFileInfo(path, file) || !file.IsFile)
         return MakeThumbnail(path, size, thumbnail);
-    if (!remake) {
-        switch (Find(path, file, size, thumbnail)) {
-        case TFound::Thumbnail:
-            thumbnail.Image = FitThumbnail(thumbnail.Image, QSize(thumbnail.Params.Width, thumbnail.Params.Height), size);
-            return TImageStatus::Ok();
-        case TFound::Failure:
-            return TImageStatus::Failed(QStringLiteral("%1 cannot be read (as the thumbnail cache remembers).").arg(path));
-        case TFound::Nothing:
-            break;
-        }
-    }
+    if (!remake)
+        if (const std::optional<TImageStatus> cached = Cached(path, file, size, thumbnail))
+            return *cached;
     bool outOfMemory = false;
     TPicture made;
     const TImageStatus status = MakeThumbnail(path, side, made, &outOfMemory);

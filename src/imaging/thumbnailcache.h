@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace orv {
 
 struct TNativeFileInfo;
@@ -53,6 +55,9 @@ public:
     /// Writes the fail entry of path.
     TImageStatus StoreFailure(const QString& path, const TNativeFileInfo& file) const;
 
+    /// The thumbnail for a cell of side size from a current entry, scaled to the cell (Ok), Failed
+    /// when our fail entry is current, nothing when the cache has no current entry of the file.
+    std::optional<TImageStatus> Cached(const QString& path, int size, TPicture& thumbnail) const;
     /// The thumbnail for a cell of side size, as the thumbnail workers hand it out: from a current
     /// entry, scaled to the cell, else made from the file and written to the cache (a fail entry
     /// when the file cannot be read; not when memory ran short, which may pass). remake skips the
@@ -62,6 +67,7 @@ public:
                            QString* writeError = nullptr) const;
 
 private:
+    std::optional<TImageStatus> Cached(const QString& path, const TNativeFileInfo& file, int size, TPicture& thumbnail) const;
     TImageStatus Write(const QString& entryPath, const QImage& image, const QList<QPair<QByteArray, QByteArray>>& text) const;
 
     QString FRoot;

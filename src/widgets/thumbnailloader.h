@@ -24,7 +24,8 @@ struct TThumbnailRequest {
 /// it, through Loaded. The owner says at each change what it still wants (SetQueue); requests
 /// that did not start are dropped then, so scrolling away costs nothing. A request that is already
 /// being made is not made twice. Thumbnails come from the desktop's thumbnail cache when it holds
-/// current ones, and those made are written there.
+/// current ones; the entries of those made are written there, when no request waits if the cells
+/// are smaller than the entries.
 class TThumbnailLoader : public QObject {
     Q_OBJECT
 
@@ -42,7 +43,7 @@ public:
     /// can be asked for again at once; the next one is made from the file, whatever the cache holds.
     void Invalidate(const QString& path);
 
-    /// Requests waiting or being made; 0 when all is done.
+    /// Requests waiting or being made, and cache entries still to be written; 0 when all is done.
     int PendingCount() const;
 
 signals:
@@ -71,6 +72,8 @@ private:
     QList<TThumbnailRequest> FWaiting;
     QHash<QString, QList<TJob>> FRunning; // by path
     QSet<QString> FRemake; // changed files: their next thumbnail is not taken from the cache
+    QList<TThumbnailRequest> FEntries; // cache entries to make when no request waits
+    int FMakingEntries = 0;
     quint64 FNextTicket = 0;
     int FWorkers = 0;
     bool FStopping = false;

@@ -94,6 +94,8 @@ private slots:
         const TThumbnailCache cache(FFolder.filePath(QStringLiteral("thumbnails")));
         TThumbnailLoader loader(1, nullptr, cache);
         QCOMPARE(Load(loader, {{path, 96}})[path].Image.pixel(5, 5), qRgb(255, 0, 0));
+        // The cell is smaller than the entry: the entry is written once nothing else waits.
+        QTRY_COMPARE(loader.PendingCount(), 0);
         QVERIFY(QFile::exists(cache.EntryPath(path, 128)));
 
         // A blue entry in its place shows that the next load reads the cache, not the file.
