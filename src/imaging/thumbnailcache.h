@@ -58,8 +58,8 @@ public:
     /// The thumbnail for a cell of side size from a current entry, scaled to the cell (Ok), Failed
     /// when our fail entry is current, nothing when the cache has no current entry of the file.
     std::optional<TImageStatus> Cached(const QString& path, int size, TPicture& thumbnail) const;
-    /// The thumbnail for a cell of side size, as the thumbnail workers hand it out: from a current
-    /// entry, scaled to the cell, else made from the file and written to the cache (a fail entry
+    /// The thumbnail for a cell of side size: from a current entry, scaled to the cell, else made
+    /// from the file at the entry's size and written to the cache (a fail entry
     /// when the file cannot be read; not when memory ran short, which may pass). remake skips the
     /// lookup, for a file known to have changed. The thumbnail comes even when the cache cannot
     /// be written; writeError (when given) then says why.
