@@ -21,8 +21,8 @@ function(orv_add_library name)
 endfunction()
 
 # orv_add_tests(LIBS ...): one CTest test per tst_*.cpp of the calling folder, run off-screen with a
-# private settings folder and a private data folder (and with it the trash) so no test touches the
-# user's own.
+# private settings folder, a private data folder (and with it the trash) and a private cache folder
+# (and with it the thumbnail cache) so no test touches the user's own.
 function(orv_add_tests)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -48,6 +48,6 @@ function(orv_add_tests)
     add_test(NAME ${folder}/${test_name} COMMAND ${target})
     set_tests_properties(${folder}/${test_name} PROPERTIES
       TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELLA_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config/${target};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${target};${ORV_TEST_ENVIRONMENT}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELLA_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config/${target};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${target};XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache/${target};${ORV_TEST_ENVIRONMENT}")
   endforeach()
 endfunction()

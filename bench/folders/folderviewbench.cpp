@@ -3,7 +3,9 @@
 // UI thread while opening and while the filmstrip is scrolled through the whole folder, and what
 // the thumbnails cost in memory on the way.
 //   orvfolderviewbench FOLDER [--open-only]     (QT_QPA_PLATFORM=offscreen works)
-// --open-only stops once the folder is open, for profiling the opening alone.
+// --open-only stops once the folder is open, for profiling the opening alone and for a second
+// open from a filled thumbnail cache. Thumbnails go to the cache under XDG_CACHE_HOME: run.sh
+// gives each run one of its own.
 // Prints one line of "name value" pairs; times in milliseconds, memory in MiB.
 #include "core/prompter.h"
 #include "core/settingsstore.h"
@@ -160,23 +162,33 @@ std::pair<int, int> VisibleRange(const TThumbnailStrip& strip)
     return {first, last};
 }
 
-/// Notes when its widget is first painted.
+/// Notes when the strip is first painted, and first painted with its cells (the folder listed).
 class TPaintWatch : public QObject {
 public:
-    TPaintWatch(QWidget& widget, const QElapsedTimer& clock) : FClock(clock) { widget.installEventFilter(this); }
+    TPaintWatch(TThumbnailStrip& strip, const QElapsedTimer& clock) : FStrip(strip), FClock(clock)
+    {
+        strip.installEventFilter(this);
+    }
     double FirstPaintMs() const { return FFirstPaintMs; }
+    double CellsPaintMs() const { return FCellsPaintMs; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && FFirstPaintMs < 0)
-            FFirstPaintMs = FClock.nsecsElapsed() / 1e6;
+        if (event->type() == QEvent::Paint) {
+            if (FFirstPaintMs < 0)
+                FFirstPaintMs = FClock.nsecsElapsed() / 1e6;
+            if (FCellsPaintMs < 0 && FStrip.Count() > 0)
+                FCellsPaintMs = FClock.nsecsElapsed() / 1e6;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    const TThumbnailStrip& FStrip;
     const QElapsedTimer& FClock;
     double FFirstPaintMs = -1;
+    double FCellsPaintMs = -1;
 };
 
 /// An experiment, not what the program does: ORV_BENCH_NICE_THUMBNAILS=n gives the thumbnail
@@ -270,17 +282,19 @@ int main(int argc, char** argv)
     });
     const bool filled = WaitUntil([&] { return VisibleReady(strip); });
     const double visibleMs = clock.nsecsElapsed() / 1e6;
-    WaitUntil([&] { return painted.FirstPaintMs() >= 0; });
+    WaitUntil([&] { return painted.CellsPaintMs() >= 0; });
     WaitUntil([&] { return strip.PendingLoads() == 0; });
     const double openStall = watch.WorstMs();
     const double rssOpen = StatusMiB("VmRSS:");
     if (!filled)
         std::fprintf(stderr, "orvfolderviewbench: the thumbnails in sight were not all made in %d ms\n", WaitLimitMs);
+    // What the user waits for once the tab shows its cells: cells in sight still empty.
+    const double afterPaintMs = std::max(0.0, visibleMs - painted.CellsPaintMs());
 
     if (openOnly) {
-        std::printf("files %d open_path_ms %.1f tab_painted_ms %.1f first_thumb_ms %.1f visible_thumbs_ms %.1f "
-                    "open_stall_ms %.1f\n", strip.Count(), openPathMs, painted.FirstPaintMs(), firstThumbMs, visibleMs,
-                    openStall);
+        std::printf("files %d open_path_ms %.1f tab_painted_ms %.1f first_thumb_ms %.1f cells_painted_ms %.1f "
+                    "visible_thumbs_ms %.1f after_paint_ms %.1f open_stall_ms %.1f\n", strip.Count(), openPathMs,
+                    painted.FirstPaintMs(), firstThumbMs, painted.CellsPaintMs(), visibleMs, afterPaintMs, openStall);
         return 0;
     }
 
@@ -323,11 +337,11 @@ int main(int argc, char** argv)
     const double flingStall = watch.WorstMs();
 
     std::printf("files %d thumb_px %d in_sight %d open_path_ms %.1f tab_painted_ms %.1f first_thumb_ms %.1f "
-                "visible_thumbs_ms %.1f open_stall_ms %.1f browse_pages %d browse_ms %.0f browse_stall_ms %.1f browse_stalls_over_50 %d "
+                "cells_painted_ms %.1f visible_thumbs_ms %.1f after_paint_ms %.1f open_stall_ms %.1f browse_pages %d browse_ms %.0f browse_stall_ms %.1f browse_stalls_over_50 %d "
                 "fling_stall_ms %.1f cache_max_mib %.1f cache_budget_mib %.1f rss_before_mib %.1f rss_open_mib %.1f "
                 "rss_q1_mib %.1f rss_q2_mib %.1f rss_q3_mib %.1f rss_q4_mib %.1f peak_rss_mib %.1f questions %d\n",
                 strip.Count(), strip.ThumbnailSize(), inSight, openPathMs, painted.FirstPaintMs(), firstThumbMs,
-                visibleMs, openStall, pages, browseMs, browseStall, browseOver50, flingStall, MiB(cachedMax), MiB(strip.CacheBudget()), rssBefore,
+                painted.CellsPaintMs(), visibleMs, afterPaintMs, openStall, pages, browseMs, browseStall, browseOver50, flingStall, MiB(cachedMax), MiB(strip.CacheBudget()), rssBefore,
                 rssOpen, rssQuarter[0], rssQuarter[1], rssQuarter[2], rssQuarter[3], StatusMiB("VmHWM:"),
                 prompter.Questions());
     std::fflush(stdout);

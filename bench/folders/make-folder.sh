@@ -1,12 +1,12 @@
 #!/bin/sh
-# Makes (once) a folder of COUNT small JPEG photos (default 10000) and prints its path. About 290
+# Makes (once) a folder of COUNT small JPEG photos (default 1000) and prints its path. About 290
 # distinct pictures are cut from the wallpaper photos of plasma-workspace-wallpapers: sixteen tiles
 # of 800x600 (or 600x800) from each photo, qualities 70 to 92, a fifth of the photos progressive.
 # The folder holds hard links to them under COUNT names, so it costs the disk only the
 # distinct files. Everything lives outside the source tree, under ~/.cache/orvella-bench/.
 set -eu
 
-COUNT=${COUNT:-10000}
+COUNT=${COUNT:-1000}
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/orvella-bench
 SOURCES=/usr/share/wallpapers
 TILES=$CACHE/folder-tiles

@@ -1,13 +1,17 @@
 #!/bin/sh
 # The folder-view benchmark, all figures in one run:
-#  1. listing plus sorting a folder of COUNT JPEG photos (default 10000, made once by
-#     make-folder.sh) with the folder model, against `find DIR -maxdepth 1 -printf '%s %T@ %f\n'`
-#     on the same folder (medians of LIST_REPEATS rounds each, find through hyperfine);
+#  1. listing plus sorting a folder of COUNT JPEG photos (default 1000; COUNT=10000 for the
+#     figures the goals name; made once by make-folder.sh) with the folder model, against
+#     `find DIR -maxdepth 1 -printf '%s %T@ %f\n'` on the same folder (medians of LIST_REPEATS
+#     rounds each, find through hyperfine);
 #  2. the same for a folder of EMPTY_COUNT empty .jpg files (default 100000; 0 skips it);
-#  3. opening the photo folder in the real main window (offscreen) REPEATS times (default 5): the
-#     time to the tab and to the first thumbnails, the worst UI stall while opening, while browsing
-#     the filmstrip a page at a time through the whole folder and while flinging it end to end,
-#     and the thumbnail cache and resident memory on the way. Medians, and the worst of all runs.
+#  3. opening the photo folder in the real main window (offscreen) REPEATS times (default 5), each
+#     with an empty thumbnail cache of its own (a first open): the time to the tab and to the
+#     first thumbnails, the worst UI stall while opening, while browsing the filmstrip a page at a
+#     time through the whole folder and while flinging it end to end, and the thumbnail memory
+#     and resident memory on the way. Medians, and the worst of all runs;
+#  4. opening it again REPEATS times from the thumbnail cache that the last of those runs filled
+#     (a second open): the time from the tab first painting its cells to all thumbnails in sight.
 # BUILD_DIR names the build folder (default: build beside the sources). ORV_BENCH_NICE_THUMBNAILS=n
 # reaches the window benchmark: an experiment that runs the thumbnail workers at nice value n.
 set -eu
@@ -16,7 +20,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD_DIR:-$HERE/../../build}
 LIST_BENCH=$BUILD/bench/orvfolderbench
 VIEW_BENCH=$BUILD/bench/orvfolderviewbench
-COUNT=${COUNT:-10000}
+COUNT=${COUNT:-1000}
 EMPTY_COUNT=${EMPTY_COUNT:-100000}
 REPEATS=${REPEATS:-5}
 LIST_REPEATS=${LIST_REPEATS:-21}
@@ -52,16 +56,22 @@ if [ "$EMPTY_COUNT" -gt 0 ]; then
     compare_listing "$WORK/empty" "Empty files"
 fi
 
-# The window, REPEATS times, each in a fresh process.
-cat "$FOLDER"/*.jpg >/dev/null
-i=0
-while [ "$i" -lt "$REPEATS" ]; do
-    QT_QPA_PLATFORM=offscreen "$VIEW_BENCH" "$FOLDER" >>"$WORK/view.out" 2>>"$WORK/view.err" ||
-        { cat "$WORK/view.err" >&2; exit 1; }
-    i=$((i + 1))
-done
-grep -v -e '^QStandardPaths' -e 'propagateSizeHints' "$WORK/view.err" >&2 || true
-awk '
+# view_runs OUT [ARGS]: the window REPEATS times, each in a fresh process, with the thumbnail
+# cache in $WORK/cache; runs without ARGS are first opens, each from an empty cache.
+view_runs() {
+    out=$1
+    shift
+    i=0
+    while [ "$i" -lt "$REPEATS" ]; do
+        [ "$#" -gt 0 ] || rm -rf "$WORK/cache"
+        XDG_CACHE_HOME=$WORK/cache QT_QPA_PLATFORM=offscreen "$VIEW_BENCH" "$FOLDER" "$@" >>"$WORK/$out" \
+            2>>"$WORK/view.err" || { cat "$WORK/view.err" >&2; exit 1; }
+        i=$((i + 1))
+    done
+}
+# Medians (med[name]) and worst values (worst[name]) of the runs' "name value" lines, for an END
+# block after it to print.
+STATS='
     { for (i = 1; i < NF; i += 2) { value[$i, NR] = $(i + 1); names[$i] = 1 } }
     END {
         n = NR
@@ -72,11 +82,20 @@ awk '
             med[name] = sorted[int((n + 1) / 2)]
             worst[name] = sorted[n]
         }
+    }'
+
+cat "$FOLDER"/*.jpg >/dev/null
+view_runs view.out
+view_runs second.out --open-only
+grep -v -e '^QStandardPaths' -e 'propagateSizeHints' "$WORK/view.err" >&2 || true
+awk "$STATS"'
+    END {
         printf "Window: %d files, thumbnails of %d px, %d in sight; medians of %d runs (worst run in brackets)\n",
             med["files"], med["thumb_px"], med["in_sight"], n
-        printf "  OpenPath call %.1f ms [%.1f]; tab painted %.1f ms; first thumbnail %.1f ms; all in sight %.1f ms [%.1f]\n",
-            med["open_path_ms"], worst["open_path_ms"], med["tab_painted_ms"], med["first_thumb_ms"],
-            med["visible_thumbs_ms"], worst["visible_thumbs_ms"]
+        printf "  first open (empty thumbnail cache): OpenPath call %.1f ms [%.1f]; tab painted %.1f ms, with its cells %.1f ms; first thumbnail %.1f ms; all in sight %.1f ms [%.1f], %.1f ms after the cells painted [%.1f]\n",
+            med["open_path_ms"], worst["open_path_ms"], med["tab_painted_ms"], med["cells_painted_ms"],
+            med["first_thumb_ms"], med["visible_thumbs_ms"], worst["visible_thumbs_ms"], med["after_paint_ms"],
+            worst["after_paint_ms"]
         printf "  worst UI stall: opening %.1f ms [%.1f]; browsing %d pages in %.1f s %.1f ms [%.1f] (%d over 50 ms [%d]); flinging %.1f ms [%.1f]\n",
             med["open_stall_ms"], worst["open_stall_ms"], med["browse_pages"], med["browse_ms"] / 1000,
             med["browse_stall_ms"], worst["browse_stall_ms"], med["browse_stalls_over_50"],
@@ -91,3 +110,11 @@ awk '
             worst["peak_rss_mib"]
         if (worst["questions"] > 0) printf "  %d questions were asked while opening (see above)\n", worst["questions"]
     }' "$WORK/view.out"
+awk "$STATS"'
+    END {
+        printf "  second open (thumbnail cache filled by the first): OpenPath call %.1f ms; tab painted %.1f ms, with its cells %.1f ms; all in sight %.1f ms [%.1f]; worst UI stall %.1f ms [%.1f]\n",
+            med["open_path_ms"], med["tab_painted_ms"], med["cells_painted_ms"], med["visible_thumbs_ms"],
+            worst["visible_thumbs_ms"], med["open_stall_ms"], worst["open_stall_ms"]
+        printf "  second open: all thumbnails in sight %.1f ms after the cells painted [%.1f]   goal <= 30\n",
+            med["after_paint_ms"], worst["after_paint_ms"]
+    }' "$WORK/second.out"

@@ -29,12 +29,29 @@ void LowerThisThreadsPriority()
 // The thumbnail at four bytes a pixel in the format that paints fastest, so the owner's memory
 // budget can count on it whatever the file held (16-bit, grey, indexed). False, with no image,
 // when it cannot be made: an exception must not leave a pool thread, where it ends the program.
-bool MakeDisplayThumbnail(const TThumbnailRequest& request, TPicture& thumbnail)
+// A cell smaller than the cache's entries that the cache cannot serve is made at its own size,
+// at half the cost or less; entryLater then asks for the entry when the workers are idle.
+bool MakeDisplayThumbnail(const TThumbnailCache& cache, const TThumbnailRequest& request, bool remake, TPicture& thumbnail,
+                          bool& entryLater)
 {
+    entryLater = false;
     try {
-        const TImageStatus status = MakeThumbnail(request.Path, request.Size, thumbnail);
-        if (!status) {
-            qCDebug(lcWidgets) << "no thumbnail:" << status.ErrorText();
+        QString writeError;
+        std::optional<TImageStatus> status;
+        if (!remake && TThumbnailCache::CachedSide(request.Size) > request.Size && cache.Accepts(request.Path)) {
+            status = cache.Cached(request.Path, request.Size, thumbnail);
+            if (!status) {
+                bool outOfMemory = false;
+                status = MakeThumbnail(request.Path, request.Size, thumbnail, &outOfMemory);
+                entryLater = !outOfMemory;
+            }
+        } else {
+            status = cache.Thumbnail(request.Path, request.Size, thumbnail, remake, &writeError);
+        }
+        if (!writeError.isEmpty())
+            qCDebug(lcWidgets) << "thumbnail not cached:" << writeError;
+        if (!*status) {
+            qCDebug(lcWidgets) << "no thumbnail:" << status->ErrorText();
             thumbnail.Image = QImage();
             return false;
         }
@@ -56,8 +73,8 @@ int TThumbnailLoader::DefaultThreadCount()
     return std::min(3, std::max(1, QThread::idealThreadCount() - 1));
 }
 
-TThumbnailLoader::TThumbnailLoader(int threadCount, QObject* parent) :
-    QObject(parent), FThreadCount(std::max(threadCount, 1))
+TThumbnailLoader::TThumbnailLoader(int threadCount, QObject* parent, const TThumbnailCache& cache) :
+    QObject(parent), FThreadCount(std::max(threadCount, 1)), FCache(cache)
 {
     FPool.setMaxThreadCount(FThreadCount);
     FPool.setObjectName(QStringLiteral("thumbnails"));
@@ -69,6 +86,7 @@ TThumbnailLoader::~TThumbnailLoader()
         QMutexLocker locker(&FLock);
         FStopping = true;
         FWaiting.clear();
+        FEntries.clear();
     }
     FPool.waitForDone();
 }
@@ -89,6 +107,7 @@ void TThumbnailLoader::SetQueue(const QList<TThumbnailRequest>& requests)
 void TThumbnailLoader::Invalidate(const QString& path)
 {
     QMutexLocker locker(&FLock);
+    FRemake.insert(path);
     const auto running = FRunning.find(path);
     if (running != FRunning.end())
         for (TJob& job : *running)
@@ -98,7 +117,7 @@ void TThumbnailLoader::Invalidate(const QString& path)
 int TThumbnailLoader::PendingCount() const
 {
     QMutexLocker locker(&FLock);
-    int count = int(FWaiting.size());
+    int count = int(FWaiting.size() + FEntries.size()) + FMakingEntries;
     for (const QList<TJob>& jobs : FRunning)
         count += int(jobs.size());
     return count;
@@ -127,19 +146,41 @@ void TThumbnailLoader::Work()
     for (;;) {
         TThumbnailRequest request;
         quint64 ticket = 0;
+        bool remake = false;
+        bool entryOnly = false;
         {
             QMutexLocker locker(&FLock);
-            if (FStopping || FWaiting.isEmpty()) {
+            if (FStopping || (FWaiting.isEmpty() && FEntries.isEmpty())) {
                 --FWorkers;
                 return;
             }
-            request = FWaiting.takeFirst();
-            ticket = ++FNextTicket;
-            FRunning[request.Path].append(TJob{request.Size, ticket, false});
+            if (FWaiting.isEmpty()) {
+                request = FEntries.takeFirst();
+                entryOnly = true;
+                ++FMakingEntries;
+            } else {
+                request = FWaiting.takeFirst();
+                ticket = ++FNextTicket;
+                remake = FRemake.remove(request.Path);
+                FRunning[request.Path].append(TJob{request.Size, ticket, false});
+            }
         }
         TPicture thumbnail;
-        const bool failed = !MakeDisplayThumbnail(request, thumbnail);
-        const QSize originalSize(thumbnail.Params.Width, thumbnail.Params.Height);
+        bool entryLater = false;
+        const bool failed = !MakeDisplayThumbnail(FCache, request, remake, thumbnail, entryLater);
+        if (entryOnly) {
+            QMutexLocker locker(&FLock);
+            --FMakingEntries;
+            continue;
+        }
+        if (entryLater) {
+            QMutexLocker locker(&FLock);
+            FEntries.append(TThumbnailRequest{request.Path, TThumbnailCache::CachedSide(request.Size)});
+        }
+        // A cache entry from another program may not state the original's size.
+        QSize originalSize(thumbnail.Params.Width, thumbnail.Params.Height);
+        if (originalSize.isEmpty())
+            originalSize = QSize();
         // The running mark is cleared on the owner's thread when the result arrives there, so a
         // request made meanwhile does not start the same work again.
         QMetaObject::invokeMethod(this, [this, request, ticket, image = thumbnail.Image, failed, originalSize] {

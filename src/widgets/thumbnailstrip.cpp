@@ -145,7 +145,7 @@ void TThumbnailStrip::SetThumbnailSize(int size)
         for (const QString& path : FCache.keys()) {
             const TStored* stored = FCache.object(path);
             // A thumbnail that already holds the whole picture cannot get sharper.
-            const bool whole = stored->Image.width() >= stored->OriginalSize.width()
+            const bool whole = stored->OriginalSize.isValid() && stored->Image.width() >= stored->OriginalSize.width()
                 && stored->Image.height() >= stored->OriginalSize.height();
             if (!stored->Broken && !whole && stored->Image.width() < size && stored->Image.height() < size)
                 FCache.remove(path);
@@ -292,7 +292,9 @@ void TThumbnailStrip::ScheduleLoad()
     if (FLoadScheduled)
         return;
     FLoadScheduled = true;
-    QTimer::singleShot(0, this, &TThumbnailStrip::LoadVisible);
+    // A posted call, not a zero timer: it runs before work posted after it (the picture a folder
+    // opens with), so the workers start on the cells in sight while that runs.
+    QMetaObject::invokeMethod(this, &TThumbnailStrip::LoadVisible, Qt::QueuedConnection);
 }
 
 void TThumbnailStrip::LoadVisible()

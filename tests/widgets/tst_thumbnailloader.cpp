@@ -1,4 +1,5 @@
 #include "support/testpictures.h"
+#include "core/nativefilename.h"
 #include "imaging/imageio.h"
 #include "widgets/thumbnailloader.h"
 
@@ -84,6 +85,32 @@ private slots:
         const QHash<QString, TResult> again = Load(loader, {{tall, 97}});
         QVERIFY(!again[tall].Failed);
         QCOMPARE(again[tall].Image.size(), QSize(1, 97));
+    }
+
+    void ASecondLoadComesFromTheCache()
+    {
+        const QString path = FFolder.filePath(QStringLiteral("cached.png"));
+        QVERIFY(SavePicture(path, TPicture{Flat(400, 300, qRgb(255, 0, 0)), {}}));
+        const TThumbnailCache cache(FFolder.filePath(QStringLiteral("thumbnails")));
+        TThumbnailLoader loader(1, nullptr, cache);
+        QCOMPARE(Load(loader, {{path, 96}})[path].Image.pixel(5, 5), qRgb(255, 0, 0));
+        // The cell is smaller than the entry: the entry is written once nothing else waits.
+        QTRY_COMPARE(loader.PendingCount(), 0);
+        QVERIFY(QFile::exists(cache.EntryPath(path, 128)));
+
+        // A blue entry in its place shows that the next load reads the cache, not the file.
+        TNativeFileInfo file;
+        QVERIFY(NativeFileInfo(path, file));
+        TPicture blue{Flat(128, 96, qRgb(0, 0, 255)), {}};
+        QVERIFY(cache.Store(path, file, 128, blue));
+        const TResult second = Load(loader, {{path, 96}})[path];
+        QCOMPARE(second.Image.size(), QSize(96, 72));
+        QCOMPARE(second.Image.pixel(5, 5), qRgb(0, 0, 255));
+
+        // A file said to have changed is made again, whatever the cache holds.
+        loader.Invalidate(path);
+        QCOMPARE(Load(loader, {{path, 96}})[path].Image.pixel(5, 5), qRgb(255, 0, 0));
+        QCOMPARE(QImage(cache.EntryPath(path, 128)).pixel(5, 5), qRgb(255, 0, 0));
     }
 };
 
