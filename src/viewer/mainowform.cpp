@@ -6,6 +6,7 @@
 #include "core/filetypes.h"
 #include "folders/folderviewform.h"
 #include "viewer/foldertabs.h"
+#include "viewer/keyrepeatwatch.h"
 #include "viewer/magnifier.h"
 #include "viewer/recentfolders.h"
 #include "viewer/startupwork.h"
@@ -151,6 +152,7 @@ void TMainOWForm::WireFolderTabs()
     services.ShowPicture = [this](TFolderViewOps* view, const QString& name) { ShowPicture(view, name); };
     services.CheckSaveChanges = [this] { return CheckSaveChanges(); };
     services.ClearViewer = [this] { ClearViewer(); };
+    services.FolderViewClosing = [this](TFolderViewOps* view) { FDisplay->ForgetFolderView(view); };
     services.UpdateCaptionAndStatus = [this] { UpdateCaptionAndStatus(); };
     services.SetProgress = [this](int maximum, int value) {
         MainProgressBar->setMaximum(std::max(1, maximum));
@@ -279,6 +281,9 @@ void TMainOWForm::WireCommands()
          .GoFirst = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoFirst(), true); },
          .GoLast = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); }},
         this);
+    // Installed after the keys' own filter, so it sees a repeated key before the step it makes.
+    auto* repeat = new TKeyRepeatWatch(*this, this);
+    connect(repeat, &TKeyRepeatWatch::RepeatingChanged, FDisplay, &TPictureDisplay::SetKeyRepeating);
 }
 
 void TMainOWForm::AddHideMenu(QWidget* bar, const QString& caption, std::function<void()> hide)
@@ -601,7 +606,7 @@ void TMainOWForm::UpdateCaptionAndStatus()
 void TMainOWForm::ViewerMouseMoved(const QPoint& viewPoint)
 {
     const QPointF bitmap = ImageEnView1->ViewToBitmap(viewPoint);
-    StatusPanel0->setText(PointerText(IsPictureLoaded(), ImageEnView1->Image().size(), int(std::floor(bitmap.x())),
+    StatusPanel0->setText(PointerText(IsPictureLoaded(), ImageEnView1->ImageSize(), int(std::floor(bitmap.x())),
                                       int(std::floor(bitmap.y()))));
 }
 

@@ -55,6 +55,21 @@ TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent)
 
 void TImageView::SetImage(const QImage& image)
 {
+    Place(image, image.size(), false);
+}
+
+void TImageView::SetReducedImage(const QImage& reduced, QSize fullSize)
+{
+    if (reduced.isNull() || fullSize.isEmpty())
+        SetImage(reduced);
+    else
+        Place(reduced, fullSize, true);
+}
+
+void TImageView::Place(const QImage& image, QSize fullSize, bool reduced)
+{
+    FReduced = reduced;
+    FFullSize = fullSize;
     FImage = image;
     FOpaqueImage = QImage();
     FTile = QImage();
@@ -69,9 +84,41 @@ void TImageView::SetImage(const QImage& image)
     viewport()->update();
 }
 
+void TImageView::ReplaceReducedImage(const QImage& full)
+{
+    if (!FReduced || full.size() != FFullSize)
+        return;
+    FReduced = false;
+    FImage = full;
+    FOpaqueImage = QImage();
+    FTile = QImage(); // made from the stand-in
+    ++FTileGeneration;
+    FTileZoom = 0;
+    viewport()->update();
+}
+
+const QImage& TImageView::Image() const
+{
+    WaitForFullImage();
+    return FImage;
+}
+
+void TImageView::WaitForFullImage() const
+{
+    if (FReduced && FFullImageWaiter)
+        FFullImageWaiter();
+}
+
+double TImageView::BitmapZoom() const
+{
+    if (!FReduced || FFullSize.isEmpty())
+        return FZoom;
+    return FZoom * FFullSize.width() / FImage.width();
+}
+
 QSizeF TImageView::ScaledSize() const
 {
-    return QSizeF(FImage.width() * FZoom / 100, FImage.height() * FZoom / 100);
+    return QSizeF(FFullSize.width() * FZoom / 100, FFullSize.height() * FZoom / 100);
 }
 
 QRectF TImageView::PictureRect() const
@@ -106,6 +153,9 @@ void TImageView::ApplyZoom(double percent, QPointF anchorBitmap, QPointF anchorV
     percent = std::clamp(percent, MinZoom, MaxZoom);
     if (percent == FZoom)
         return;
+    // Past the stand-in's own resolution it would look soft: the full picture comes first.
+    if (FReduced && percent * FFullSize.width() / FImage.width() > 100.0001)
+        WaitForFullImage();
     FZoom = percent;
     UpdateScrollBars();
     // Keep the anchor's picture point under the same view point.
@@ -133,7 +183,7 @@ double TImageView::FitZoom() const
     if (FImage.isNull())
         return 100;
     const QSize view = maximumViewportSize();
-    return std::min(view.width() * 100.0 / FImage.width(), view.height() * 100.0 / FImage.height());
+    return std::min(view.width() * 100.0 / FFullSize.width(), view.height() * 100.0 / FFullSize.height());
 }
 
 void TImageView::SetAutoShrink(bool on)
@@ -161,9 +211,9 @@ void TImageView::FitToWidth()
     if (FImage.isNull())
         return;
     // The height may then scroll, so leave room for the vertical scroll bar when it will show.
-    double zoom = maximumViewportSize().width() * 100.0 / FImage.width();
-    if (FImage.height() * zoom / 100 > maximumViewportSize().height())
-        zoom = (maximumViewportSize().width() - verticalScrollBar()->sizeHint().width()) * 100.0 / FImage.width();
+    double zoom = maximumViewportSize().width() * 100.0 / FFullSize.width();
+    if (FFullSize.height() * zoom / 100 > maximumViewportSize().height())
+        zoom = (maximumViewportSize().width() - verticalScrollBar()->sizeHint().width()) * 100.0 / FFullSize.width();
     ApplyZoom(zoom, {}, {});
 }
 
@@ -171,9 +221,9 @@ void TImageView::FitToHeight()
 {
     if (FImage.isNull())
         return;
-    double zoom = maximumViewportSize().height() * 100.0 / FImage.height();
-    if (FImage.width() * zoom / 100 > maximumViewportSize().width())
-        zoom = (maximumViewportSize().height() - horizontalScrollBar()->sizeHint().height()) * 100.0 / FImage.height();
+    double zoom = maximumViewportSize().height() * 100.0 / FFullSize.height();
+    if (FFullSize.width() * zoom / 100 > maximumViewportSize().width())
+        zoom = (maximumViewportSize().height() - horizontalScrollBar()->sizeHint().height()) * 100.0 / FFullSize.height();
     ApplyZoom(zoom, {}, {});
 }
 
@@ -298,8 +348,9 @@ void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
     if (visible.isEmpty())
         return;
     const QImage& image = DisplayImage();
-    if (FZoom == 100 || !Smooths(FFilter)) {
-        const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / FZoom), visible.size() * (100 / FZoom));
+    const double bitmapZoom = BitmapZoom();
+    const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / bitmapZoom), visible.size() * (100 / bitmapZoom));
+    if (bitmapZoom == 100 || !Smooths(FFilter)) {
         painter.drawImage(visible, image, source);
         return;
     }
@@ -311,7 +362,6 @@ void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
         return;
     }
     // Until the smooth tile is made off the UI thread, the visible part is drawn the fast way.
-    const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / FZoom), visible.size() * (100 / FZoom));
     painter.drawImage(visible, image, source);
     RequestTile(needed);
 }
@@ -331,7 +381,8 @@ void TImageView::RequestTile(const QRect& needed)
     FPendingFilter = FFilter;
     const quint64 generation = ++FTileGeneration;
     const QImage image = DisplayImage(); // shared, read-only in the worker
-    const QRectF source(QPointF(tileRect.topLeft()) * (100 / FZoom), QSizeF(tileRect.size()) * (100 / FZoom));
+    const double bitmapZoom = BitmapZoom();
+    const QRectF source(QPointF(tileRect.topLeft()) * (100 / bitmapZoom), QSizeF(tileRect.size()) * (100 / bitmapZoom));
     const TResampleFilter filter = FFilter;
     const double zoom = FZoom;
     // One job at a time: a newer request waits for the running one and is started when it ends.
