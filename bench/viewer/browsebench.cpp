@@ -219,6 +219,8 @@ int Browse(const QString& folder, int pauseMs)
         QWidget* focus = QApplication::focusWidget();
         QWidget* target = focus && focus->window() == &form ? focus : &form;
         const QString expected = view->Ops()->NameAt(i);
+        const QString expectedPath = AppendToPath(folder, expected);
+        const bool wasCached = form.Display().Cache().Contains(expectedPath, TFileStamp::Of(expectedPath));
         QElapsedTimer timer;
         timer.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
@@ -229,6 +231,8 @@ int Browse(const QString& folder, int pauseMs)
         QApplication::sendEvent(target, &release);
         if (form.State().FCurrentName != expected)
             ++wrong;
+        if (qEnvironmentVariableIsSet("ORV_BENCH_VERBOSE"))
+            Out << QString("  %1 %2 ms%3\n").arg(expected).arg(steps.back(), 0, 'f', 1).arg(wasCached ? "" : " (not read ahead)");
     }
     mostCached = std::max(mostCached, form.Display().Cache().UsedBytes());
     const qint64 budget = form.Display().Cache().Budget();

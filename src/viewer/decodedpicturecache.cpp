@@ -33,9 +33,9 @@ TFileStamp TFileStamp::Of(const QString& path)
 
 TDecodedPictureCache::TDecodedPictureCache(qint64 budgetBytes) : FBudget(budgetBytes), FAvailableMemory(SystemAvailableMemory) {}
 
-qint64 TDecodedPictureCache::BytesOf(const TPicture& picture)
+qint64 TDecodedPictureCache::BytesOf(const TDecodedPicture& decoded)
 {
-    return picture.Image.sizeInBytes();
+    return decoded.Picture.Image.sizeInBytes() + decoded.Fitted.Tile.sizeInBytes();
 }
 
 void TDecodedPictureCache::SetBudget(qint64 bytes)
@@ -45,11 +45,11 @@ void TDecodedPictureCache::SetBudget(qint64 bytes)
         EvictOldest();
 }
 
-bool TDecodedPictureCache::Insert(const QString& path, const TFileStamp& stamp, const TPicture& picture)
+bool TDecodedPictureCache::Insert(const QString& path, const TFileStamp& stamp, const TDecodedPicture& decoded)
 {
     Remove(path);
-    const qint64 bytes = BytesOf(picture);
-    if (picture.Image.isNull() || !stamp.IsValid() || bytes > FBudget)
+    const qint64 bytes = BytesOf(decoded);
+    if (decoded.Picture.Image.isNull() || !stamp.IsValid() || bytes > FBudget)
         return false;
     while (FUsed + bytes > FBudget)
         EvictOldest();
@@ -57,12 +57,12 @@ bool TDecodedPictureCache::Insert(const QString& path, const TFileStamp& stamp, 
         Clear(); // the cache is the first thing to give back
         return false;
     }
-    FEntries.insert(path, TEntry{picture, stamp, bytes, ++FClock});
+    FEntries.insert(path, TEntry{decoded, stamp, bytes, ++FClock});
     FUsed += bytes;
     return true;
 }
 
-std::optional<TPicture> TDecodedPictureCache::Find(const QString& path, const TFileStamp& stamp)
+std::optional<TDecodedPicture> TDecodedPictureCache::Find(const QString& path, const TFileStamp& stamp)
 {
     const auto it = FEntries.find(path);
     if (it == FEntries.end())
@@ -72,7 +72,7 @@ std::optional<TPicture> TDecodedPictureCache::Find(const QString& path, const TF
         return std::nullopt;
     }
     it->LastUse = ++FClock;
-    return it->Picture;
+    return it->Decoded;
 }
 
 bool TDecodedPictureCache::Contains(const QString& path, const TFileStamp& stamp) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/picture.h"
+#include "widgets/imageview.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -22,6 +23,12 @@ struct TFileStamp {
     bool operator==(const TFileStamp&) const = default;
 };
 
+/// A picture as read from its file, and how a fitted view draws it when that was made with it.
+struct TDecodedPicture {
+    TPicture Picture;
+    TImageView::TFitted Fitted;
+};
+
 /// Pictures decoded from their files as the viewer loads them, kept so that a step to a
 /// neighbour shows it at once. Bounded by bytes: the least recently used go first, and all of
 /// them when memory runs short. Holds only what was read from disk (never an edited bitmap), each
@@ -39,16 +46,16 @@ public:
     qint64 UsedBytes() const { return FUsed; }
     int Count() const { return int(FEntries.size()); }
     /// Bytes a picture occupies in the cache.
-    static qint64 BytesOf(const TPicture& picture);
+    static qint64 BytesOf(const TDecodedPicture& decoded);
     /// What the system can still give, in bytes (MemAvailable); tests replace it.
     void SetAvailableMemory(std::function<qint64()> available) { FAvailableMemory = std::move(available); }
 
     /// Keeps picture as the decode of path with that stamp, letting the least recently used go
     /// to stay within the budget. False when it cannot be kept (larger than the budget, memory short).
-    bool Insert(const QString& path, const TFileStamp& stamp, const TPicture& picture);
+    bool Insert(const QString& path, const TFileStamp& stamp, const TDecodedPicture& decoded);
     /// The picture decoded from path when the file still has that stamp; an entry of another
     /// stamp is dropped.
-    std::optional<TPicture> Find(const QString& path, const TFileStamp& stamp);
+    std::optional<TDecodedPicture> Find(const QString& path, const TFileStamp& stamp);
     bool Contains(const QString& path, const TFileStamp& stamp) const;
     /// Lets go of the pictures of one folder (it was closed).
     void DropFolder(const QString& folder);
@@ -56,7 +63,7 @@ public:
 
 private:
     struct TEntry {
-        TPicture Picture;
+        TDecodedPicture Decoded;
         TFileStamp Stamp;
         qint64 Bytes = 0;
         quint64 LastUse = 0;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <new>
 
@@ -61,49 +62,50 @@ TPictureStatusInput TPictureDisplay::StatusInput() const
     return input;
 }
 
-bool TPictureDisplay::ObtainPicture(const QString& path, const TFileStamp& stamp, TPicture& picture, QImage& standIn,
-                                    QString* error)
+bool TPictureDisplay::ObtainPicture(const QString& path, const TFileStamp& stamp, TDecodedPicture& decoded,
+                                    QImage& standIn, QString* error)
 {
-    if (std::optional<TPicture> cached = FCache.Find(path, stamp)) {
-        picture = *cached;
+    if (std::optional<TDecodedPicture> cached = FCache.Find(path, stamp)) {
+        decoded = *cached;
         return true;
     }
     // A picture the worker is decoding now is waited for rather than read a second time.
     if (std::optional<TDecodeResult> result = FPreloader->WaitFor(path);
         result && result->Error.isEmpty() && result->Stamp == stamp) {
-        picture = result->Picture;
-        FCache.Insert(path, stamp, picture);
+        decoded = result->Decoded;
+        FCache.Insert(path, stamp, decoded);
         return true;
     }
     if (FViewer.AutoShrink()) {
         TPicture reduced;
         if (LoadScreenSizePicture(path, FViewer.maximumViewportSize(), reduced) && !reduced.Image.isNull()) {
             standIn = reduced.Image;
-            picture.Params = reduced.Params;
+            decoded.Picture.Params = reduced.Params;
             return true;
         }
     }
-    if (TImageStatus status = LoadPicture(path, 0, picture); !status) {
+    if (TImageStatus status = LoadPicture(path, 0, decoded.Picture); !status) {
         *error = status.ErrorText();
         return false;
     }
-    DropGifAlphaUnlessTransparent(picture);
-    FCache.Insert(path, stamp, picture);
+    DropGifAlphaUnlessTransparent(decoded.Picture);
+    FCache.Insert(path, stamp, decoded);
     return true;
 }
 
 bool TPictureDisplay::LoadIntoViewer(const QString& path, QString* error)
 {
     try {
-        TPicture picture;
+        TDecodedPicture decoded;
         QImage standIn;
         const TFileStamp stamp = TFileStamp::Of(path);
-        if (!ObtainPicture(path, stamp, picture, standIn, error))
+        if (!ObtainPicture(path, stamp, decoded, standIn, error))
             return false;
-        FPicture = std::move(picture);
+        FPicture = std::move(decoded.Picture);
         FStandInPath.clear();
         if (standIn.isNull()) {
             FViewer.SetImage(FPicture.Image);
+            FViewer.OfferFitted(decoded.Fitted);
         } else {
             FViewer.SetReducedImage(standIn, QSize(FPicture.Params.Width, FPicture.Params.Height));
             FStandInPath = path;
@@ -161,7 +163,15 @@ void TPictureDisplay::Show(TFolderViewOps* folderView, const QString& name, bool
         return;
     }
     emit PictureChanged();
-    ReadAhead(folderView, name);
+    if (FStandInPath.isEmpty()) {
+        ReadAhead(folderView, name);
+        return;
+    }
+    // The worker starts on the full picture once the stand-in is painted, not competing with that.
+    QTimer::singleShot(0, this, [this] {
+        if (FState.FCurrentFolderView && !FState.FClosing)
+            ReadAhead(FState.FCurrentFolderView, FState.FCurrentName);
+    });
 }
 
 void TPictureDisplay::ReadAhead(TFolderViewOps* folderView, const QString& name)
@@ -186,6 +196,7 @@ void TPictureDisplay::ReadAhead(TFolderViewOps* folderView, const QString& name)
                 paths << path;
         }
     }
+    FPreloader->SetFitting(FViewer.AutoShrink() ? FViewer.maximumViewportSize() : QSize(), FViewer.ZoomFilter());
     FPreloader->SetWanted(paths, FStandInPath);
 }
 
@@ -194,10 +205,10 @@ void TPictureDisplay::DecodesFinished()
     bool pendingDone = false;
     for (TDecodeResult& result : FPreloader->TakeFinished()) {
         if (result.Error.isEmpty())
-            FCache.Insert(result.Path, result.Stamp, result.Picture);
+            FCache.Insert(result.Path, result.Stamp, result.Decoded);
         if (result.Path == FStandInPath) {
             if (result.Error.isEmpty() && result.Stamp == FStandInStamp)
-                PutFullInPlace(result.Picture);
+                PutFullInPlace(result.Decoded);
             else
                 EnsureFullPicture(); // read here, or reported
         }
@@ -215,21 +226,21 @@ void TPictureDisplay::EnsureFullPicture()
     const QString path = FStandInPath;
     if (std::optional<TDecodeResult> result = FPreloader->WaitFor(path);
         result && result->Error.isEmpty() && result->Stamp == FStandInStamp) {
-        FCache.Insert(path, result->Stamp, result->Picture);
-        PutFullInPlace(result->Picture);
+        FCache.Insert(path, result->Stamp, result->Decoded);
+        PutFullInPlace(result->Decoded);
         return;
     }
-    TPicture full;
+    TDecodedPicture full;
     QString error;
     try {
         TBusyCursor busy;
-        if (TImageStatus status = LoadPicture(path, 0, full); !status)
+        if (TImageStatus status = LoadPicture(path, 0, full.Picture); !status)
             error = status.ErrorText();
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("There is not enough memory to open the picture.");
     }
-    if (error.isEmpty() && full.Image.size() == FViewer.ImageSize()) {
-        DropGifAlphaUnlessTransparent(full);
+    if (error.isEmpty() && full.Picture.Image.size() == FViewer.ImageSize()) {
+        DropGifAlphaUnlessTransparent(full.Picture);
         FCache.Insert(path, TFileStamp::Of(path), full);
         PutFullInPlace(full);
         return;
@@ -243,11 +254,12 @@ void TPictureDisplay::EnsureFullPicture()
         ClearViewer();
 }
 
-void TPictureDisplay::PutFullInPlace(const TPicture& full)
+void TPictureDisplay::PutFullInPlace(const TDecodedPicture& full)
 {
     FStandInPath.clear();
-    FPicture = full;
-    FViewer.ReplaceReducedImage(full.Image);
+    FPicture = full.Picture;
+    FViewer.ReplaceReducedImage(full.Picture.Image);
+    FViewer.OfferFitted(full.Fitted);
     emit PictureChanged();
 }
 

@@ -66,7 +66,7 @@ private:
     bool LoadIntoViewer(const QString& path, QString* error);
     /// The picture decoded as ShowPicture loads it: from the cache, the worker or the file; or,
     /// in standIn, a reduced decode whose full picture is still to come.
-    bool ObtainPicture(const QString& path, const TFileStamp& stamp, TPicture& picture, QImage& standIn,
+    bool ObtainPicture(const QString& path, const TFileStamp& stamp, TDecodedPicture& decoded, QImage& standIn,
                        QString* error);
     void ShowFrame(const TPicture& frame);
     void ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error);
@@ -76,7 +76,7 @@ private:
     /// Asks the worker for the neighbours of the shown picture in the browsing direction.
     void ReadAhead(TFolderViewOps* folderView, const QString& name);
     void DecodesFinished();
-    void PutFullInPlace(const TPicture& full);
+    void PutFullInPlace(const TDecodedPicture& full);
 
     TImageView& FViewer;
     TPrompter& FPrompter;

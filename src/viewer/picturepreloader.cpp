@@ -30,6 +30,13 @@ void TPicturePreloader::SetLargestReadAhead(qint64 bytes)
     FLargestReadAhead = bytes;
 }
 
+void TPicturePreloader::SetFitting(QSize viewportSize, TResampleFilter filter)
+{
+    std::lock_guard lock(FMutex);
+    FFitViewport = viewportSize;
+    FFitFilter = filter;
+}
+
 void TPicturePreloader::SetWanted(const QStringList& readAhead, const QString& shown)
 {
     {
@@ -111,11 +118,7 @@ TDecodeResult TPicturePreloader::Decode(const QString& path, bool anySize)
     try {
         if (!anySize) {
             TIOParams header;
-            qint64 largest = 0;
-            {
-                std::lock_guard lock(FMutex);
-                largest = FLargestReadAhead;
-            }
+            const qint64 largest = WithLock([this] { return FLargestReadAhead; });
             if (TImageStatus read = ReadPictureHeader(path, header); !read) {
                 result.Error = read.ErrorText();
                 return result;
@@ -127,19 +130,23 @@ TDecodeResult TPicturePreloader::Decode(const QString& path, bool anySize)
         }
         TProgress progress;
         progress.Aborted = [this] { return FAbortRunning.load(); };
-        if (TImageStatus loaded = LoadPicture(path, 0, result.Picture, progress); !loaded) {
+        TPicture& picture = result.Decoded.Picture;
+        if (TImageStatus loaded = LoadPicture(path, 0, picture, progress); !loaded) {
             result.Error = loaded.ErrorText();
-            result.Picture = TPicture();
+            picture = TPicture();
             return result;
         }
-        DropGifAlphaUnlessTransparent(result.Picture);
+        DropGifAlphaUnlessTransparent(picture);
+        const auto [viewport, filter] = WithLock([this] { return std::pair(FFitViewport, FFitFilter); });
+        if (!picture.Image.hasAlphaChannel())
+            result.Decoded.Fitted = TImageView::RenderFitted(picture.Image, viewport, filter);
     } catch (const std::bad_alloc&) {
-        result.Picture = TPicture();
+        result.Decoded = TDecodedPicture();
         result.Error = QStringLiteral("There is not enough memory to open the picture.");
         return result;
     }
     if (!(TFileStamp::Of(path) == result.Stamp)) {
-        result.Picture = TPicture();
+        result.Decoded = TDecodedPicture();
         result.Error = QStringLiteral("The file changed while it was read.");
     }
     return result;

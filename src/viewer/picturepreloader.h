@@ -19,7 +19,7 @@ namespace orv {
 struct TDecodeResult {
     QString Path;
     TFileStamp Stamp; ///< the file's stamp before the read; the read is void if it changed meanwhile
-    TPicture Picture;
+    TDecodedPicture Decoded;
     QString Error;    ///< empty when decoded
 };
 
@@ -35,6 +35,9 @@ public:
 
     /// Pictures that would take more bytes than this are not read ahead (the shown one may).
     void SetLargestReadAhead(qint64 bytes);
+    /// Each picture decoded is also rendered as a fitted view of viewportSize with filter draws
+    /// it (see TImageView::RenderFitted); an empty size renders nothing.
+    void SetFitting(QSize viewportSize, TResampleFilter filter);
     /// What to decode: first shown (the full picture behind a stand-in; any size), then
     /// readAhead, most wanted first. Replaces the previous wish.
     void SetWanted(const QStringList& readAhead, const QString& shown = QString());
@@ -52,6 +55,12 @@ signals:
 
 private:
     void Run();
+    template <typename Read>
+    auto WithLock(Read read) const
+    {
+        std::lock_guard lock(FMutex);
+        return read();
+    }
     TDecodeResult Decode(const QString& path, bool anySize);
 
     mutable std::mutex FMutex;
@@ -62,6 +71,8 @@ private:
     std::atomic<bool> FAbortRunning{false};
     std::vector<TDecodeResult> FFinished;
     qint64 FLargestReadAhead = qint64(256) << 20;
+    QSize FFitViewport;
+    TResampleFilter FFitFilter = TResampleFilter::None;
     bool FStop = false;
     std::thread FThread;
 };

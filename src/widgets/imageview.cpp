@@ -97,6 +97,35 @@ void TImageView::ReplaceReducedImage(const QImage& full)
     viewport()->update();
 }
 
+TImageView::TFitted TImageView::RenderFitted(const QImage& image, QSize viewportSize, TResampleFilter filter)
+{
+    if (image.isNull() || viewportSize.isEmpty() || !Smooths(filter))
+        return {};
+    // As ApplyAutoShrink and RequestTile do it for the whole picture.
+    const double zoom = std::min(100.0, std::min(viewportSize.width() * 100.0 / image.width(),
+                                                 viewportSize.height() * 100.0 / image.height()));
+    if (zoom >= 100)
+        return {};
+    const QSize size = QSizeF(image.width() * zoom / 100, image.height() * zoom / 100).toSize();
+    if (size.isEmpty())
+        return {};
+    const QRectF source(QPointF(0, 0), QSizeF(size) * (100 / zoom));
+    return {ResampleRegion(image, source, size, filter), zoom, filter};
+}
+
+void TImageView::OfferFitted(const TFitted& fitted)
+{
+    if (fitted.Tile.isNull() || FReduced || fitted.Zoom != FZoom || fitted.Filter != FFilter
+        || fitted.Tile.size() != ScaledSize().toSize() || (!FShowAlpha && FImage.hasAlphaChannel()))
+        return;
+    FTile = fitted.Tile;
+    FTileRect = QRect(QPoint(0, 0), fitted.Tile.size());
+    FTileZoom = fitted.Zoom;
+    FTileFilter = fitted.Filter;
+    ++FTileGeneration; // a tile on its way is not needed
+    viewport()->update();
+}
+
 const QImage& TImageView::Image() const
 {
     WaitForFullImage();
@@ -350,7 +379,8 @@ void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
     const QImage& image = DisplayImage();
     const double bitmapZoom = BitmapZoom();
     const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / bitmapZoom), visible.size() * (100 / bitmapZoom));
-    if (bitmapZoom == 100 || !Smooths(FFilter)) {
+    // A stand-in is drawn about 1:1 and soon replaced: no smooth tile is made of it.
+    if (bitmapZoom == 100 || !Smooths(FFilter) || FReduced) {
         painter.drawImage(visible, image, source);
         return;
     }

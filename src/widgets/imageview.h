@@ -45,6 +45,19 @@ public:
     /// zoom at which the stand-in would look soft); expected to call ReplaceReducedImage.
     void SetFullImageWaiter(std::function<void()> waiter) { FFullImageWaiter = std::move(waiter); }
 
+    /// The whole picture as an auto-shrinking view of viewportSize with that filter draws it
+    /// once its smooth rendering is made, and the zoom it is for; empty when such a view draws
+    /// the picture as it is. Made off the UI thread, it spares the view that work (OfferFitted).
+    struct TFitted {
+        QImage Tile;
+        double Zoom = 0;
+        TResampleFilter Filter = TResampleFilter::None;
+    };
+    static TFitted RenderFitted(const QImage& image, QSize viewportSize, TResampleFilter filter);
+    /// Takes a rendering made by RenderFitted for the picture shown, if it is what this view
+    /// would draw now.
+    void OfferFitted(const TFitted& fitted);
+
     double Zoom() const { return FZoom; }
     /// Sets the zoom in percent, keeping the point at the view's centre in place.
     void SetZoom(double percent);

@@ -7,9 +7,9 @@ using namespace orv;
 
 namespace {
 
-TPicture PictureOf(int width, int height, QRgb color = qRgb(1, 2, 3))
+TDecodedPicture PictureOf(int width, int height, QRgb color = qRgb(1, 2, 3))
 {
-    return TPicture{Flat(width, height, color), {}};
+    return TDecodedPicture{TPicture{Flat(width, height, color), {}}, {}};
 }
 
 TFileStamp Stamp(qint64 size)
@@ -53,6 +53,20 @@ private slots:
         cache.SetBudget(OneHundredPixels - 1);
         QCOMPARE(cache.Count(), 0);
         QCOMPARE(cache.UsedBytes(), 0);
+    }
+
+    void TheFittedRenderingCountsToo()
+    {
+        TDecodedPictureCache cache(2 * OneHundredPixels);
+        cache.SetAvailableMemory([] { return qint64(1) << 40; });
+        TDecodedPicture decoded = PictureOf(100, 100);
+        decoded.Fitted = TImageView::RenderFitted(decoded.Picture.Image, QSize(50, 50), TResampleFilter::FastLinear);
+        QCOMPARE(decoded.Fitted.Tile.size(), QSize(50, 50));
+        QVERIFY(cache.Insert("/f/a.jpg", Stamp(1), decoded));
+        QCOMPARE(cache.UsedBytes(), OneHundredPixels + 50 * 50 * 4);
+        QVERIFY(cache.Insert("/f/b.jpg", Stamp(1), PictureOf(100, 100)));
+        QVERIFY(!cache.Contains("/f/a.jpg", Stamp(1)));
+        QCOMPARE(cache.UsedBytes(), OneHundredPixels);
     }
 
     void AChangedFileIsNotFound_data()

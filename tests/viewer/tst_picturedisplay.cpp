@@ -134,7 +134,7 @@ private slots:
 
         const auto cached = FForm->Display().Cache().Find(PathOf("a.bmp"), TFileStamp::Of(PathOf("a.bmp")));
         QVERIFY(cached);
-        QVERIFY(Near(cached->Image.pixel(3, 3), ColourOf(0)));
+        QVERIFY(Near(cached->Picture.Image.pixel(3, 3), ColourOf(0)));
         FForm->ShowPicture(&folder, "b.bmp");
         FForm->ShowPicture(&folder, "a.bmp");
         QVERIFY(Near(Viewer().Image().pixel(3, 3), ColourOf(0)));
