@@ -263,6 +263,11 @@ void TPictureDisplay::PutFullInPlace(const TDecodedPicture& full)
     emit PictureChanged();
 }
 
+bool TPictureDisplay::IsReadingAhead(const QString& path) const
+{
+    return FPreloader->IsDecoding(path);
+}
+
 void TPictureDisplay::SetKeyRepeating(bool repeating)
 {
     FKeyRepeating = repeating;

@@ -52,6 +52,8 @@ public:
     /// A stand-in is shown while the full picture is decoded.
     bool ShowsStandIn() const { return !FStandInPath.isEmpty(); }
     TDecodedPictureCache& Cache() { return FCache; }
+    /// The worker is decoding this file now.
+    bool IsReadingAhead(const QString& path) const;
 
 signals:
     /// After every load, clear or page step: caption, status and commands follow.

@@ -197,6 +197,24 @@ private slots:
             QVERIFY(zoom.at(0).toDouble() == fitZoom || (!waitForWorker && zoom.at(0).toDouble() == 100.0));
     }
 
+    void AStandInTakesOnlyItsOwnFullPicture()
+    {
+        // A neighbour of the same size is being read ahead when the stand-in is shown.
+        QVERIFY(Save(PathOf("a.png"), Flat(40, 30, ColourOf(0))));
+        QVERIFY(Save(PathOf("twin.jpg"), Flat(4000, 3000, ColourOf(1))));
+        QVERIFY(Save(PathOf("big.jpg"), Flat(4000, 3000, ColourOf(2))));
+        TFakeFolderView folder(FolderPath(), {"a.png", "twin.jpg", "big.jpg"});
+        FForm->ShowPicture(&folder, "a.png");
+        QTRY_VERIFY(FForm->Display().IsReadingAhead(PathOf("twin.jpg")));
+        FForm->ShowPicture(&folder, "big.jpg");
+        QVERIFY(Viewer().IsReduced());
+        QTRY_VERIFY(FForm->Display().Cache().Contains(PathOf("twin.jpg"), TFileStamp::Of(PathOf("twin.jpg"))));
+        QTRY_VERIFY(!Viewer().IsReduced());
+        QCOMPARE(FForm->State().FCurrentName, QStringLiteral("big.jpg"));
+        QVERIFY(Near(Viewer().Image().pixel(2000, 1500), ColourOf(2)));
+        QVERIFY(Near(PaintedCentre(Viewer()), ColourOf(2)));
+    }
+
     void SmallOrOtherPicturesNeedNoStandIn_data()
     {
         QTest::addColumn<QString>("name");
@@ -289,8 +307,10 @@ private slots:
         MakeBrowsingFolder();
         QWidget* window = W->Form.get();
         QStringList shown;
-        connect(&W->Form->Display(), &TPictureDisplay::PictureChanged, this,
-                [&] { shown << W->Form->State().FCurrentName; });
+        connect(&W->Form->Display(), &TPictureDisplay::PictureChanged, this, [&] {
+            if (shown.value(shown.size() - 1) != W->Form->State().FCurrentName)
+                shown << W->Form->State().FCurrentName;
+        });
         QTest::simulateEvent(window, true, key, Qt::NoModifier, QString(), false);
         for (int i = 0; i < repeats; ++i) {
             QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), true);
@@ -306,8 +326,8 @@ private slots:
         QCOMPARE(W->Current()->Model().CurrentName(), under);
         QTRY_COMPARE(W->Form->State().FCurrentName, under);
         CheckPaintedMatchesName();
-        shown.removeDuplicates();
-        QVERIFY2(shown.size() < repeats, qPrintable(shown.join(' '))); // pictures not ready were passed over
+        // Pictures not ready were passed over: fewer were shown than the key stepped through.
+        QVERIFY2(shown.size() < repeats + 1, qPrintable(shown.join(' ')));
     }
 };
 
