@@ -28,6 +28,8 @@ bool TFolderViewController::IsCurrentView() const
 QString TFolderViewController::GetFolder() const { return FModel.GetFolder(); }
 int TFolderViewController::GetCount() const { return FModel.GetCount(); }
 int TFolderViewController::IndexOfName(const QString& name) const { return FModel.IndexOfName(name); }
+QString TFolderViewController::NameAt(int index) const { return FModel.Names().value(index); }
+QString TFolderViewController::GetCurrentName() const { return FModel.CurrentName(); }
 QString TFolderViewController::GetCaption(const QString& name) const { return FModel.GetCaption(name); }
 QString TFolderViewController::GetSourceAddress(const QString& name) const { return FModel.GetSourceAddress(name); }
 QString TFolderViewController::GetTitlePath() const { return FModel.GetTitlePath(); }

@@ -49,6 +49,8 @@ public:
     QString GetFolder() const override;
     int GetCount() const override;
     int IndexOfName(const QString& name) const override;
+    QString NameAt(int index) const override;
+    QString GetCurrentName() const override;
     QString GetCaption(const QString& name) const override;
     QString GetSourceAddress(const QString& name) const override;
     QString GetTitlePath() const override;

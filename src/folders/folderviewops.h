@@ -14,6 +14,10 @@ public:
     virtual int GetCount() const = 0;
     /// The display position of a picture name, or -1.
     virtual int IndexOfName(const QString& name) const = 0;
+    /// The picture name at a display position; empty outside the list.
+    virtual QString NameAt(int index) const = 0;
+    /// The current (first selected) picture's name; empty when none is.
+    virtual QString GetCurrentName() const = 0;
     /// The file name, or for a web picture the name taken from its web address.
     virtual QString GetCaption(const QString& name) const = 0;
     /// The full path, or for a web picture its web address.

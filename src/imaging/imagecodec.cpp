@@ -7,6 +7,12 @@ TImageStatus TImageCodec::ReadReduced(QIODevice& in, int, TPicture& picture) con
     return Read(in, 0, picture, {});
 }
 
+TImageStatus TImageCodec::ReadScreenSize(QIODevice&, QSize, TPicture& picture) const
+{
+    picture.Image = QImage();
+    return TImageStatus::Ok();
+}
+
 TImageStatus TImageCodec::ReadFrames(QIODevice& in, TFrameList& frames, const TProgress& progress) const
 {
     const qint64 start = in.pos();

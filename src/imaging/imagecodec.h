@@ -5,6 +5,7 @@
 #include "imaging/progress.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QStringList>
 
 class QIODevice;
@@ -40,6 +41,12 @@ public:
     /// A decode whose sides are at least minSide / originalSide of the original, or the full
     /// picture where the format has no cheaper way. Params keep the original dimensions.
     virtual TImageStatus ReadReduced(QIODevice& in, int minSide, TPicture& picture) const;
+    /// A quick stand-in for a picture larger than a view of size view that is shown fitted into
+    /// it: a decode at 1/2, 1/4 or 1/8 of the original, the smallest that still fills the fitted
+    /// size. Leaves picture.Image empty where the format has no such decode or no scale is small
+    /// enough to gain anything (the full picture is then read as usual). Params are the
+    /// original's, dimensions included.
+    virtual TImageStatus ReadScreenSize(QIODevice& in, QSize view, TPicture& picture) const;
 
     /// The extensions it writes; empty for a read-only format.
     virtual QStringList WriteExtensions() const { return {}; }

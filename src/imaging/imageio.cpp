@@ -100,6 +100,13 @@ TImageStatus LoadReducedPicture(const QString& path, int minSide, TPicture& pict
     });
 }
 
+TImageStatus LoadScreenSizePicture(const QString& path, QSize view, TPicture& picture)
+{
+    return WithReader(path, [&](const TImageCodec& codec, QIODevice& in) {
+        return codec.ReadScreenSize(in, view, picture);
+    });
+}
+
 TImageStatus LoadFrames(const QString& path, TFrameList& frames, const TProgress& progress)
 {
     return WithReader(path, [&](const TImageCodec& codec, QIODevice& in) { return codec.ReadFrames(in, frames, progress); });

@@ -24,6 +24,10 @@ TImageStatus LoadFrames(const QString& path, TFrameList& frames, const TProgress
 /// A cheaper decode for previews whose sides are at least minSide where the picture is that big.
 TImageStatus LoadReducedPicture(const QString& path, int minSide, TPicture& picture);
 
+/// A stand-in decode for a view of size view (see TImageCodec::ReadScreenSize); picture.Image
+/// stays empty when the full picture is to be read instead.
+TImageStatus LoadScreenSizePicture(const QString& path, QSize view, TPicture& picture);
+
 /// Saves one picture in the format of the path's extension, with the picture's parameters. The
 /// file is replaced only when the whole picture was written.
 TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress = {});

@@ -188,6 +188,8 @@ void TFolderTabs::FolderViewClosed(TFolderViewOps* ops)
     TFolderViewForm* closing = ViewOf(ops);
     if (!closing)
         return;
+    if (FServices.FolderViewClosing)
+        FServices.FolderViewClosing(ops);
     if (FState.FCurrentFolderView == ops)
         FState.FCurrentFolderView = nullptr;
     const int index = int(FFolderViews.indexOf(closing));

@@ -50,6 +50,8 @@ public:
         std::function<void()> HideFilmstrip;
         /// After the set of views or the current one changed.
         std::function<void()> UpdateCommands;
+        /// A view is closing: what the window keeps of its pictures goes.
+        std::function<void(TFolderViewOps*)> FolderViewClosing;
     };
 
     TFolderTabs(QTabWidget& tabs, TPictureState& state, TSettingsStore& settings, TPrompter& prompter,

@@ -8,6 +8,7 @@
 #include "viewer/editcontroller.h"
 #include "viewer/editmenus.h"
 #include "viewer/foldertabs.h"
+#include "viewer/keyrepeatwatch.h"
 #include "viewer/magnifier.h"
 #include "viewer/recentfolders.h"
 #include "viewer/slideshow.h"
@@ -223,6 +224,7 @@ void TMainOWForm::WireFolderTabs()
         FDisplay->ShowPicture(view, name, false);
     };
     services.ClearViewer = [this] { ClearViewer(); };
+    services.FolderViewClosing = [this](TFolderViewOps* view) { FDisplay->ForgetFolderView(view); };
     services.UpdateCaptionAndStatus = [this] { UpdateCaptionAndStatus(); };
     services.SetProgress = [this](int maximum, int value) {
         MainProgressBar->setMaximum(std::max(1, maximum));
@@ -388,6 +390,9 @@ void TMainOWForm::WireCommands()
          .GoFirst = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoFirst(), true); },
          .GoLast = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); }},
         this);
+    // Installed after the keys' own filter, so it sees a repeated key before the step it makes.
+    auto* repeat = new TKeyRepeatWatch(*this, this);
+    connect(repeat, &TKeyRepeatWatch::RepeatingChanged, FDisplay, &TPictureDisplay::SetKeyRepeating);
 }
 
 void TMainOWForm::WireEditing()
@@ -782,7 +787,7 @@ void TMainOWForm::UpdateCaptionAndStatus()
 void TMainOWForm::ViewerMouseMoved(const QPoint& viewPoint)
 {
     const QPointF bitmap = ImageEnView1->ViewToBitmap(viewPoint);
-    StatusPanel0->setText(PointerText(IsPictureLoaded(), ImageEnView1->Image().size(), int(std::floor(bitmap.x())),
+    StatusPanel0->setText(PointerText(IsPictureLoaded(), ImageEnView1->ImageSize(), int(std::floor(bitmap.x())),
                                       int(std::floor(bitmap.y()))));
 }
 

@@ -8,9 +8,12 @@
 #include "imaging/imageio.h"
 #include "folders/folderviewops.h"
 #include "viewer/frameanimator.h"
+#include "viewer/picturepreloader.h"
 #include "widgets/imageview.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 #include <new>
 
@@ -22,6 +25,25 @@ TPictureDisplay::TPictureDisplay(TImageView& viewer, TPrompter& prompter, TPictu
 {
     connect(&FFrames, &TFrameAnimator::FrameShown, this, &TPictureDisplay::ShowFrame);
     connect(&FFrames, &TFrameAnimator::StateChanged, this, &TPictureDisplay::PictureChanged);
+    FPreloader = new TPicturePreloader(this);
+    // A read-ahead may take up to a quarter of the cache, so the neighbours fit beside the shown one.
+    FPreloader->SetLargestReadAhead(FCache.Budget() / 4);
+    connect(FPreloader, &TPicturePreloader::Finished, this, &TPictureDisplay::DecodesFinished, Qt::QueuedConnection);
+    FViewer.SetFullImageWaiter([display = QPointer<TPictureDisplay>(this)] {
+        if (display)
+            display->EnsureFullPicture();
+    });
+}
+
+TPictureDisplay::~TPictureDisplay()
+{
+    delete FPreloader; // its worker stops before the rest goes
+}
+
+const TPicture& TPictureDisplay::Picture()
+{
+    EnsureFullPicture();
+    return FPicture;
 }
 
 bool TPictureDisplay::IsPictureLoaded() const
@@ -39,24 +61,62 @@ TPictureStatusInput TPictureDisplay::StatusInput() const
 {
     TPictureStatusInput input;
     input.Loaded = IsPictureLoaded();
-    input.BitmapSize = FViewer.Image().size();
+    input.BitmapSize = FViewer.ImageSize(); // the full picture's, also behind a stand-in
     input.FrameCount = int(FFrames.Frames().size());
     input.FramePos = FFrames.FramePos();
     input.Animating = FFrames.Animating() || FFrames.TimerActive();
     return input;
 }
 
+bool TPictureDisplay::ObtainPicture(const QString& path, const TFileStamp& stamp, TDecodedPicture& decoded,
+                                    QImage& standIn, QString* error)
+{
+    if (std::optional<TDecodedPicture> cached = FCache.Find(path, stamp)) {
+        decoded = *cached;
+        return true;
+    }
+    // A picture the worker is decoding now is waited for rather than read a second time.
+    if (std::optional<TDecodeResult> result = FPreloader->WaitFor(path);
+        result && result->Error.isEmpty() && result->Stamp == stamp) {
+        decoded = result->Decoded;
+        FCache.Insert(path, stamp, decoded);
+        return true;
+    }
+    if (FViewer.AutoShrink()) {
+        TPicture reduced;
+        if (LoadScreenSizePicture(path, FViewer.maximumViewportSize(), reduced) && !reduced.Image.isNull()) {
+            standIn = reduced.Image;
+            decoded.Picture.Params = reduced.Params;
+            return true;
+        }
+    }
+    if (TImageStatus status = LoadPicture(path, 0, decoded.Picture); !status) {
+        *error = status.ErrorText();
+        return false;
+    }
+    DropGifAlphaUnlessTransparent(decoded.Picture);
+    FCache.Insert(path, stamp, decoded);
+    return true;
+}
+
 bool TPictureDisplay::LoadIntoViewer(const QString& path, QString* error)
 {
-    TPicture picture;
     try {
-        if (TImageStatus status = LoadPicture(path, 0, picture); !status) {
-            *error = status.ErrorText();
+        TDecodedPicture decoded;
+        QImage standIn;
+        const TFileStamp stamp = TFileStamp::Of(path);
+        if (!ObtainPicture(path, stamp, decoded, standIn, error))
             return false;
+        FPicture = std::move(decoded.Picture);
+        FStandInPath.clear();
+        if (standIn.isNull()) {
+            FViewer.SetImage(FPicture.Image);
+            FViewer.OfferFitted(decoded.Fitted);
+        } else {
+            FViewer.SetReducedImage(standIn, QSize(FPicture.Params.Width, FPicture.Params.Height));
+            FStandInPath = path;
+            FStandInStamp = stamp;
         }
-        DropGifAlphaUnlessTransparent(picture);
-        FPicture = std::move(picture);
-        FViewer.SetImage(FPicture.Image);
         FState.ResetModification();
         FFrames.LoadFrames(path, [this](int percent) { emit Progress(percent); });
     } catch (const std::bad_alloc&) {
@@ -69,8 +129,25 @@ bool TPictureDisplay::LoadIntoViewer(const QString& path, QString* error)
 
 void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& name, bool listed)
 {
+    Show(folderView, name, FKeyRepeating && listed, listed);
+}
+
+void TPictureDisplay::Show(TFolderViewOps* folderView, const QString& name, bool mayPassOver, bool listed)
+{
     if (!folderView || FState.FClosing || FState.FHoldPicture)
         return;
+    if (mayPassOver && folderView->GetCount() > 0) {
+        const QString path = AppendToPath(folderView->GetFolder(), name);
+        if (!FCache.Contains(path, TFileStamp::Of(path))) {
+            // Not ready in time: the worker reads it alone, and it is shown when done or at the key's release.
+            FPendingView = folderView;
+            FPendingName = name;
+            FPendingPath = path;
+            FPreloader->SetWanted({path});
+            return;
+        }
+    }
+    FPendingView = nullptr;
     FState.FCurrentFolderView = folderView;
     FState.FCurrentName = name;
     emit EmptyHintVisible(false);
@@ -100,6 +177,133 @@ void TPictureDisplay::ShowPicture(TFolderViewOps* folderView, const QString& nam
         return;
     }
     emit PictureChanged();
+    if (FStandInPath.isEmpty()) {
+        ReadAhead(folderView, name);
+        return;
+    }
+    // The worker starts on the full picture once the stand-in is painted, not competing with that.
+    QTimer::singleShot(0, this, [this] {
+        if (FState.FCurrentFolderView && !FState.FClosing)
+            ReadAhead(FState.FCurrentFolderView, FState.FCurrentName);
+    });
+}
+
+void TPictureDisplay::ReadAhead(TFolderViewOps* folderView, const QString& name)
+{
+    const int count = folderView->GetCount();
+    const int index = folderView->IndexOfName(name);
+    int direction = 0;
+    if (folderView == FLastView && FLastIndex >= 0 && index >= 0 && index != FLastIndex) {
+        const int delta = index - FLastIndex;
+        // The view wraps at its ends: from the last to the first is a step forward.
+        direction = delta == count - 1 ? -1 : delta == 1 - count ? 1 : delta > 0 ? 1 : -1;
+    }
+    FLastView = folderView;
+    FLastIndex = index;
+    QStringList paths;
+    if (index >= 0 && count > 1) {
+        const std::initializer_list<int> forward{1, 2, -1}, backward{-1, -2, 1}, either{1, -1};
+        for (const int offset : direction > 0 ? forward : direction < 0 ? backward : either) {
+            const int neighbour = ((index + offset) % count + count) % count;
+            const QString path = AppendToPath(folderView->GetFolder(), folderView->NameAt(neighbour));
+            if (neighbour != index && !paths.contains(path) && !FCache.Contains(path, TFileStamp::Of(path)))
+                paths << path;
+        }
+    }
+    FPreloader->SetFitting(FViewer.AutoShrink() ? FViewer.maximumViewportSize() : QSize(), FViewer.ZoomFilter());
+    FPreloader->SetWanted(paths, FStandInPath);
+}
+
+void TPictureDisplay::DecodesFinished()
+{
+    bool pendingDone = false;
+    for (TDecodeResult& result : FPreloader->TakeFinished()) {
+        if (result.Error.isEmpty())
+            FCache.Insert(result.Path, result.Stamp, result.Decoded);
+        if (result.Path == FStandInPath) {
+            if (result.Error.isEmpty() && result.Stamp == FStandInStamp)
+                PutFullInPlace(result.Decoded);
+            else
+                EnsureFullPicture(); // read here, or reported
+        }
+        if (FPendingView && result.Path == FPendingPath)
+            pendingDone = true;
+    }
+    if (pendingDone)
+        Show(std::exchange(FPendingView, nullptr), FPendingName, false);
+}
+
+void TPictureDisplay::EnsureFullPicture()
+{
+    if (FStandInPath.isEmpty())
+        return;
+    const QString path = FStandInPath;
+    if (std::optional<TDecodeResult> result = FPreloader->WaitFor(path);
+        result && result->Error.isEmpty() && result->Stamp == FStandInStamp) {
+        FCache.Insert(path, result->Stamp, result->Decoded);
+        PutFullInPlace(result->Decoded);
+        return;
+    }
+    TDecodedPicture full;
+    QString error;
+    try {
+        TBusyCursor busy;
+        if (TImageStatus status = LoadPicture(path, 0, full.Picture); !status)
+            error = status.ErrorText();
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("There is not enough memory to open the picture.");
+    }
+    if (error.isEmpty() && full.Picture.Image.size() == FViewer.ImageSize()) {
+        DropGifAlphaUnlessTransparent(full.Picture);
+        FCache.Insert(path, TFileStamp::Of(path), full);
+        PutFullInPlace(full);
+        return;
+    }
+    FStandInPath.clear();
+    if (error.isEmpty())
+        error = QStringLiteral("The file changed while it was shown.");
+    if (FState.FCurrentFolderView)
+        ReportLoadFailure(FState.FCurrentFolderView, FState.FCurrentName, error);
+    else
+        ClearViewer();
+}
+
+void TPictureDisplay::PutFullInPlace(const TDecodedPicture& full)
+{
+    FStandInPath.clear();
+    FPicture = full.Picture;
+    FViewer.ReplaceReducedImage(full.Picture.Image);
+    FViewer.OfferFitted(full.Fitted);
+    emit PictureChanged();
+}
+
+bool TPictureDisplay::IsReadingAhead(const QString& path) const
+{
+    return FPreloader->IsDecoding(path);
+}
+
+void TPictureDisplay::SetKeyRepeating(bool repeating)
+{
+    FKeyRepeating = repeating;
+    if (repeating || !FPendingView)
+        return;
+    // The key is up: the picture now under it is the one to show.
+    TFolderViewOps* view = std::exchange(FPendingView, nullptr);
+    const QString name = view->GetCurrentName();
+    if (!name.isEmpty() && AppendToPath(view->GetFolder(), name) != FState.FCurrentPath)
+        Show(view, name, false);
+    else if (FState.FCurrentFolderView)
+        ReadAhead(FState.FCurrentFolderView, FState.FCurrentName);
+}
+
+void TPictureDisplay::ForgetFolderView(TFolderViewOps* folderView)
+{
+    if (FPendingView == folderView)
+        FPendingView = nullptr;
+    if (FLastView == folderView)
+        FLastView = nullptr;
+    FCache.DropFolder(folderView->GetFolder());
+    FPreloader->SetWanted({}, FStandInPath);
 }
 
 void TPictureDisplay::ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error)
@@ -168,6 +372,9 @@ void TPictureDisplay::ReloadPicture()
 
 void TPictureDisplay::ClearViewer()
 {
+    FStandInPath.clear();
+    FPendingView = nullptr;
+    FPreloader->SetWanted({});
     FState.FCurrentName.clear();
     FState.FCurrentPath.clear();
     FPicture = TPicture();
@@ -180,6 +387,7 @@ void TPictureDisplay::ClearViewer()
 
 void TPictureDisplay::ShowFrame(const TPicture& frame)
 {
+    FStandInPath.clear(); // frames are read in full
     FPicture.Image = frame.Image;
     FViewer.SetImage(frame.Image);
 }
@@ -189,6 +397,7 @@ bool TPictureDisplay::StepPage(int delta)
     const TPicture* frame = FFrames.StepPage(delta);
     if (!frame)
         return false;
+    FStandInPath.clear();
     FPicture = *frame;
     FViewer.SetImage(frame->Image);
     FState.FModified = false;

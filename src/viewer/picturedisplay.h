@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/picture.h"
+#include "viewer/decodedpicturecache.h"
 #include "viewer/picturestate.h"
 
 #include <QObject>
@@ -11,16 +12,23 @@ namespace orv {
 class TFolderViewOps;
 class TFrameAnimator;
 class TImageView;
+class TPicturePreloader;
 class TPrompter;
 
 /// Loads the picture a folder view chose into the viewer, reloads and clears it, and reports
 /// load failures with the choice of deleting the file or closing a vanished folder.
+///
+/// Browsing is quick: after a picture is shown its neighbours in the browsing direction are
+/// decoded on a worker into a cache bounded by bytes; a large JPEG shown fitted is first drawn
+/// from a DCT-scaled decode and replaced by the full picture when that is ready; while an arrow
+/// key repeats, pictures that are not ready are passed over.
 class TPictureDisplay : public QObject {
     Q_OBJECT
 
 public:
     TPictureDisplay(TImageView& viewer, TPrompter& prompter, TPictureState& state, TFrameAnimator& frames,
                     QObject* parent = nullptr);
+    ~TPictureDisplay() override;
 
     /// listed is false for a picture shown while its folder's listing is still under way: a failure
     /// to load it is then left for the listing's own show to report.
@@ -41,10 +49,24 @@ public:
     void ReplaceImage(const QImage& image);
 
     bool IsPictureLoaded() const;
-    /// The shown bitmap with the parameters of the file (or frame) it came from.
-    const TPicture& Picture() const { return FPicture; }
+    /// The shown bitmap with the parameters of the file (or frame) it came from; the full
+    /// picture, waited for when a stand-in is shown.
+    const TPicture& Picture();
     /// What the caption and status texts need besides the state.
     TPictureStatusInput StatusInput() const;
+
+    /// While a browsing key repeats, a step to a picture that is not decoded yet only asks for
+    /// it; the picture under the key at its release is shown.
+    void SetKeyRepeating(bool repeating);
+    /// A folder view is closing: its pictures leave the cache, and nothing waits to show them.
+    void ForgetFolderView(TFolderViewOps* folderView);
+    /// Waits for the full picture when a stand-in is shown.
+    void EnsureFullPicture();
+    /// A stand-in is shown while the full picture is decoded.
+    bool ShowsStandIn() const { return !FStandInPath.isEmpty(); }
+    TDecodedPictureCache& Cache() { return FCache; }
+    /// The worker is decoding this file now.
+    bool IsReadingAhead(const QString& path) const;
 
 signals:
     /// After every load, clear or page step: caption, status and commands follow.
@@ -55,12 +77,21 @@ signals:
     void Progress(int percent);
 
 private:
+    void Show(TFolderViewOps* folderView, const QString& name, bool mayPassOver, bool listed = true);
     bool LoadIntoViewer(const QString& path, QString* error);
+    /// The picture decoded as ShowPicture loads it: from the cache, the worker or the file; or,
+    /// in standIn, a reduced decode whose full picture is still to come.
+    bool ObtainPicture(const QString& path, const TFileStamp& stamp, TDecodedPicture& decoded, QImage& standIn,
+                       QString* error);
     void ShowFrame(const TPicture& frame);
     void ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error);
     /// Asks before deleting the picture that failed to open; tells why when deleting fails.
     void ConfirmAndDelete(TFolderViewOps* folderView, const QString& name);
     bool StepPage(int delta);
+    /// Asks the worker for the neighbours of the shown picture in the browsing direction.
+    void ReadAhead(TFolderViewOps* folderView, const QString& name);
+    void DecodesFinished();
+    void PutFullInPlace(const TDecodedPicture& full);
 
     TImageView& FViewer;
     TPrompter& FPrompter;
@@ -69,6 +100,19 @@ private:
     TPicture FPicture;
     std::function<void()> FBeforeLoad;
     std::function<void()> FAfterLoad;
+    TDecodedPictureCache FCache;
+    TPicturePreloader* FPreloader;
+    // The shown stand-in's file, whose full decode is on its way.
+    QString FStandInPath;
+    TFileStamp FStandInStamp;
+    // Where browsing came from, for its direction.
+    TFolderViewOps* FLastView = nullptr;
+    int FLastIndex = -1;
+    // A picture passed over while the key repeats: shown when its decode is done.
+    bool FKeyRepeating = false;
+    TFolderViewOps* FPendingView = nullptr;
+    QString FPendingName;
+    QString FPendingPath;
 };
 
 } // namespace orv

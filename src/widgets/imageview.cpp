@@ -61,8 +61,23 @@ TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent)
 
 void TImageView::SetImage(const QImage& image)
 {
+    Place(image, image.size(), false);
+}
+
+void TImageView::SetReducedImage(const QImage& reduced, QSize fullSize)
+{
+    if (reduced.isNull() || fullSize.isEmpty())
+        SetImage(reduced);
+    else
+        Place(reduced, fullSize, true);
+}
+
+void TImageView::Place(const QImage& image, QSize fullSize, bool reduced)
+{
     if (TransitionRunning())
         EndTransition(); // the picture changed under it (an animation frame, a cleared view)
+    FReduced = reduced;
+    FFullSize = fullSize;
     FImage = image;
     FOpaqueImage = QImage();
     FTile = QImage();
@@ -77,9 +92,70 @@ void TImageView::SetImage(const QImage& image)
     viewport()->update();
 }
 
+void TImageView::ReplaceReducedImage(const QImage& full)
+{
+    if (!FReduced || full.size() != FFullSize)
+        return;
+    FReduced = false;
+    FImage = full;
+    FOpaqueImage = QImage();
+    FTile = QImage(); // made from the stand-in
+    ++FTileGeneration;
+    FTileZoom = 0;
+    viewport()->update();
+}
+
+TImageView::TFitted TImageView::RenderFitted(const QImage& image, QSize viewportSize, TResampleFilter filter)
+{
+    if (image.isNull() || viewportSize.isEmpty() || !Smooths(filter))
+        return {};
+    // As ApplyAutoShrink and RequestTile do it for the whole picture.
+    const double zoom = std::min(100.0, std::min(viewportSize.width() * 100.0 / image.width(),
+                                                 viewportSize.height() * 100.0 / image.height()));
+    if (zoom >= 100)
+        return {};
+    const QSize size = QSizeF(image.width() * zoom / 100, image.height() * zoom / 100).toSize();
+    if (size.isEmpty())
+        return {};
+    const QRectF source(QPointF(0, 0), QSizeF(size) * (100 / zoom));
+    return {ResampleRegion(image, source, size, filter), zoom, filter};
+}
+
+void TImageView::OfferFitted(const TFitted& fitted)
+{
+    if (fitted.Tile.isNull() || FReduced || fitted.Zoom != FZoom || fitted.Filter != FFilter
+        || fitted.Tile.size() != ScaledSize().toSize() || (!FShowAlpha && FImage.hasAlphaChannel()))
+        return;
+    FTile = fitted.Tile;
+    FTileRect = QRect(QPoint(0, 0), fitted.Tile.size());
+    FTileZoom = fitted.Zoom;
+    FTileFilter = fitted.Filter;
+    ++FTileGeneration; // a tile on its way is not needed
+    viewport()->update();
+}
+
+const QImage& TImageView::Image() const
+{
+    WaitForFullImage();
+    return FImage;
+}
+
+void TImageView::WaitForFullImage() const
+{
+    if (FReduced && FFullImageWaiter)
+        FFullImageWaiter();
+}
+
+double TImageView::BitmapZoom() const
+{
+    if (!FReduced || FFullSize.isEmpty())
+        return FZoom;
+    return FZoom * FFullSize.width() / FImage.width();
+}
+
 QSizeF TImageView::ScaledSize() const
 {
-    return QSizeF(FImage.width() * FZoom / 100, FImage.height() * FZoom / 100);
+    return QSizeF(FFullSize.width() * FZoom / 100, FFullSize.height() * FZoom / 100);
 }
 
 QRectF TImageView::PictureRect() const
@@ -114,6 +190,9 @@ void TImageView::ApplyZoom(double percent, QPointF anchorBitmap, QPointF anchorV
     percent = std::clamp(percent, MinZoom, MaxZoom);
     if (percent == FZoom)
         return;
+    // Past the stand-in's own resolution it would look soft: the full picture comes first.
+    if (FReduced && percent * FFullSize.width() / FImage.width() > 100.0001)
+        WaitForFullImage();
     FZoom = percent;
     UpdateScrollBars();
     // Keep the anchor's picture point under the same view point.
@@ -141,7 +220,7 @@ double TImageView::FitZoom() const
     if (FImage.isNull())
         return 100;
     const QSize view = maximumViewportSize();
-    return std::min(view.width() * 100.0 / FImage.width(), view.height() * 100.0 / FImage.height());
+    return std::min(view.width() * 100.0 / FFullSize.width(), view.height() * 100.0 / FFullSize.height());
 }
 
 void TImageView::SetAutoShrink(bool on)
@@ -169,9 +248,9 @@ void TImageView::FitToWidth()
     if (FImage.isNull())
         return;
     // The height may then scroll, so leave room for the vertical scroll bar when it will show.
-    double zoom = maximumViewportSize().width() * 100.0 / FImage.width();
-    if (FImage.height() * zoom / 100 > maximumViewportSize().height())
-        zoom = (maximumViewportSize().width() - verticalScrollBar()->sizeHint().width()) * 100.0 / FImage.width();
+    double zoom = maximumViewportSize().width() * 100.0 / FFullSize.width();
+    if (FFullSize.height() * zoom / 100 > maximumViewportSize().height())
+        zoom = (maximumViewportSize().width() - verticalScrollBar()->sizeHint().width()) * 100.0 / FFullSize.width();
     ApplyZoom(zoom, {}, {});
 }
 
@@ -179,9 +258,9 @@ void TImageView::FitToHeight()
 {
     if (FImage.isNull())
         return;
-    double zoom = maximumViewportSize().height() * 100.0 / FImage.height();
-    if (FImage.width() * zoom / 100 > maximumViewportSize().width())
-        zoom = (maximumViewportSize().height() - horizontalScrollBar()->sizeHint().height()) * 100.0 / FImage.height();
+    double zoom = maximumViewportSize().height() * 100.0 / FFullSize.height();
+    if (FFullSize.width() * zoom / 100 > maximumViewportSize().width())
+        zoom = (maximumViewportSize().height() - horizontalScrollBar()->sizeHint().height()) * 100.0 / FFullSize.height();
     ApplyZoom(zoom, {}, {});
 }
 
@@ -317,8 +396,10 @@ void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
     if (visible.isEmpty())
         return;
     const QImage& image = DisplayImage();
-    if (FZoom == 100 || !Smooths(FFilter)) {
-        const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / FZoom), visible.size() * (100 / FZoom));
+    const double bitmapZoom = BitmapZoom();
+    const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / bitmapZoom), visible.size() * (100 / bitmapZoom));
+    // A stand-in is drawn about 1:1 and soon replaced: no smooth tile is made of it.
+    if (bitmapZoom == 100 || !Smooths(FFilter) || FReduced) {
         painter.drawImage(visible, image, source);
         return;
     }
@@ -330,7 +411,6 @@ void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
         return;
     }
     // Until the smooth tile is made off the UI thread, the visible part is drawn the fast way.
-    const QRectF source((visible.topLeft() - picture.topLeft()) * (100 / FZoom), visible.size() * (100 / FZoom));
     painter.drawImage(visible, image, source);
     RequestTile(needed);
 }
@@ -350,7 +430,8 @@ void TImageView::RequestTile(const QRect& needed)
     FPendingFilter = FFilter;
     const quint64 generation = ++FTileGeneration;
     const QImage image = DisplayImage(); // shared, read-only in the worker
-    const QRectF source(QPointF(tileRect.topLeft()) * (100 / FZoom), QSizeF(tileRect.size()) * (100 / FZoom));
+    const double bitmapZoom = BitmapZoom();
+    const QRectF source(QPointF(tileRect.topLeft()) * (100 / bitmapZoom), QSizeF(tileRect.size()) * (100 / bitmapZoom));
     const TResampleFilter filter = FFilter;
     const double zoom = FZoom;
     // One job at a time: a newer request waits for the running one and is started when it ends.

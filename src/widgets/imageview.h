@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <functional>
+
 namespace orv {
 
 /// A scrollable view of one picture: zoom in percent (fractions allowed), auto-shrink, the fit
@@ -28,8 +30,35 @@ public:
     explicit TImageView(QWidget* parent = nullptr);
 
     void SetImage(const QImage& image);
-    const QImage& Image() const { return FImage; }
+    /// The full picture. While a reduced stand-in is shown, the full-picture waiter is asked for
+    /// it first (see SetFullImageWaiter).
+    const QImage& Image() const;
     bool HasImage() const { return !FImage.isNull(); }
+    /// The size of the picture shown: the full picture's, also while a stand-in is drawn.
+    QSize ImageSize() const { return FFullSize; }
+
+    /// Shows a reduced decode of a picture of fullSize as that picture: zoom, scroll bars and
+    /// positions are the full picture's; only the drawing comes from the smaller bitmap.
+    void SetReducedImage(const QImage& reduced, QSize fullSize);
+    /// Puts the full picture in place of the stand-in, keeping zoom and scroll position.
+    void ReplaceReducedImage(const QImage& full);
+    bool IsReduced() const { return FReduced; }
+    /// Called when something needs the full picture while a stand-in is shown (its pixels, or a
+    /// zoom at which the stand-in would look soft); expected to call ReplaceReducedImage.
+    void SetFullImageWaiter(std::function<void()> waiter) { FFullImageWaiter = std::move(waiter); }
+
+    /// The whole picture as an auto-shrinking view of viewportSize with that filter draws it
+    /// once its smooth rendering is made, and the zoom it is for; empty when such a view draws
+    /// the picture as it is. Made off the UI thread, it spares the view that work (OfferFitted).
+    struct TFitted {
+        QImage Tile;
+        double Zoom = 0;
+        TResampleFilter Filter = TResampleFilter::None;
+    };
+    static TFitted RenderFitted(const QImage& image, QSize viewportSize, TResampleFilter filter);
+    /// Takes a rendering made by RenderFitted for the picture shown, if it is what this view
+    /// would draw now.
+    void OfferFitted(const TFitted& fitted);
 
     double Zoom() const { return FZoom; }
     /// Sets the zoom in percent, keeping the point at the view's centre in place.
@@ -88,6 +117,10 @@ protected:
 
 private:
     QSizeF ScaledSize() const;
+    /// Zoom in percent of the drawn bitmap's own pixels (differs from FZoom for a stand-in).
+    double BitmapZoom() const;
+    void WaitForFullImage() const;
+    void Place(const QImage& image, QSize fullSize, bool reduced);
     void ApplyZoom(double percent, QPointF anchorBitmap, QPointF anchorView);
     void UpdateScrollBars();
     void ApplyAutoShrink();
@@ -102,6 +135,9 @@ private:
     void EndTransition();
 
     QImage FImage;
+    QSize FFullSize;
+    bool FReduced = false;
+    std::function<void()> FFullImageWaiter;
     mutable QImage FOpaqueImage; // the picture without its alpha channel, when transparency is off
     double FZoom = 100;
     bool FAutoShrink = false;

@@ -307,6 +307,40 @@ private slots:
         QVERIFY2(Psnr(expected, reduced.Image) > 24, qPrintable(QString::number(Psnr(expected, reduced.Image))));
     }
 
+    void ScreenSizeReadIsTheSmallestScaleThatFillsTheView_data()
+    {
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<QSize>("expected"); // empty: the full picture is to be read instead
+        QTest::addColumn<bool>("progressive");
+        for (bool progressive : {false, true}) {
+            const char* kind = progressive ? "progressive" : "baseline";
+            QTest::addRow("%s, an eighth", kind) << QSize(150, 100) << QSize(200, 150) << progressive;
+            QTest::addRow("%s, a quarter", kind) << QSize(400, 300) << QSize(400, 300) << progressive;
+            QTest::addRow("%s, a half", kind) << QSize(700, 900) << QSize(800, 600) << progressive;
+            QTest::addRow("%s, too little to gain", kind) << QSize(1000, 700) << QSize() << progressive;
+            QTest::addRow("%s, larger view", kind) << QSize(3000, 3000) << QSize() << progressive;
+        }
+    }
+
+    void ScreenSizeReadIsTheSmallestScaleThatFillsTheView()
+    {
+        QFETCH(QSize, view);
+        QFETCH(QSize, expected);
+        QFETCH(bool, progressive);
+        const QImage image = PhotoLike(1600, 1200);
+        QBuffer buffer;
+        buffer.setData(Encode(image, 90, progressive));
+        buffer.open(QIODevice::ReadOnly);
+        TPicture picture;
+        QVERIFY(TJpegCodec().ReadScreenSize(buffer, view, picture));
+        QCOMPARE(QSize(picture.Params.Width, picture.Params.Height), QSize(1600, 1200));
+        QCOMPARE(picture.Image.size(), expected.isEmpty() ? QSize(0, 0) : expected);
+        if (expected.isEmpty())
+            return;
+        const QImage scaled = image.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY2(Psnr(scaled, picture.Image) > 28, qPrintable(QString::number(Psnr(scaled, picture.Image))));
+    }
+
     void CutFilesAreRefused_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -16,6 +16,8 @@ public:
     QString GetFolder() const override { return Folder; }
     int GetCount() const override { return int(Names.size()); }
     int IndexOfName(const QString& name) const override { return int(Names.indexOf(name)); }
+    QString NameAt(int index) const override { return Names.value(index); }
+    QString GetCurrentName() const override { return Current; }
     QString GetCaption(const QString& name) const override { return name; }
     QString GetSourceAddress(const QString& name) const override { return AppendToPath(Folder, name); }
     QString GetTitlePath() const override { return Folder; }
@@ -42,6 +44,7 @@ public:
 
     QString Folder;
     QStringList Names;
+    QString Current;
     int Selected = 1;
     QStringList Deleted;
     QString DeleteError; ///< when set, deleting fails with this reason

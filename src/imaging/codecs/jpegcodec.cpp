@@ -527,6 +527,19 @@ unsigned ReducedScale(unsigned width, unsigned height, int minSide)
     return DCTSIZE;
 }
 
+// The largest denominator of 2, 4 and 8 whose decode still covers the picture fitted into view;
+// 1 when the picture is not larger than the view by half at least.
+unsigned ScreenSizeDenominator(unsigned width, unsigned height, QSize view)
+{
+    if (view.isEmpty() || width == 0 || height == 0)
+        return 1;
+    const double fit = std::min(double(view.width()) / width, double(view.height()) / height);
+    for (unsigned denominator : {8u, 4u, 2u})
+        if (fit * denominator <= 1.0)
+            return denominator;
+    return 1;
+}
+
 // --- writing
 
 struct TDeviceDestination {
@@ -659,6 +672,26 @@ TImageStatus TJpegCodec::ReadReduced(QIODevice& in, int minSide, TPicture& pictu
         info.do_fancy_upsampling = FALSE;
         info.do_block_smoothing = FALSE;
         if (TImageStatus decoded = decompressor->Decode(image, {}, true); !decoded)
+            return decoded;
+    }
+    picture.Image = std::move(image);
+    picture.Params = std::move(params);
+    return TImageStatus::Ok();
+}
+
+TImageStatus TJpegCodec::ReadScreenSize(QIODevice& in, QSize view, TPicture& picture) const
+{
+    auto decompressor = std::make_unique<TDecompressor>(in);
+    TIOParams params;
+    if (TImageStatus header = decompressor->ReadHeader(false, params); !header)
+        return header;
+    jpeg_decompress_struct& info = decompressor->Info();
+    QImage image;
+    if (const unsigned denominator = ScreenSizeDenominator(info.image_width, info.image_height, view); denominator > 1) {
+        info.scale_num = 1;
+        info.scale_denom = denominator;
+        info.dct_method = JDCT_ISLOW; // shown as it is, so no cheaper transform
+        if (TImageStatus decoded = decompressor->Decode(image, {}, false); !decoded)
             return decoded;
     }
     picture.Image = std::move(image);

@@ -21,6 +21,8 @@ public:
     /// detail that the scale can show. At 1/8 that is the first (DC) scan alone, read without
     /// holding the whole picture's coefficients.
     TImageStatus ReadReduced(QIODevice& in, int minSide, TPicture& picture) const override;
+    /// Decoded with libjpeg's DCT scaling, which skips most of the inverse transform's work.
+    TImageStatus ReadScreenSize(QIODevice& in, QSize view, TPicture& picture) const override;
     QStringList WriteExtensions() const override { return Extensions(); }
     TImageStatus Write(QIODevice& out, const QString& ext, const TPicture& picture,
                        const TProgress& progress) const override;
