@@ -112,11 +112,20 @@ qint64 PeakResidentKib()
     return 0;
 }
 
+// Browsing is timed without a transition effect: with one, the new picture is drawn in full only
+// when the effect has run its 400 to 1200 ms.
+bool TurnOffTransitions(TSettingsStore& settings)
+{
+    settings.WriteInt("ImageTransitionEffect", 0);
+    return true;
+}
+
 // A window whose viewer is 1600x1000, with settings of its own.
 struct TBenchWindow {
     QTemporaryDir Config;
     TRegistryHives Hives{Config.path()};
     TSettingsStore Settings{Hives};
+    bool TransitionsOff = TurnOffTransitions(Settings);
     TScriptedPrompter Prompter; // answers nothing is asked here anyway
     TMainOWForm Form{Settings, Prompter, QStringLiteral("/usr/bin/OrvView4")};
 

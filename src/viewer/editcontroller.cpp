@@ -42,8 +42,9 @@ bool TEditController::Allows(TEditRule rule) const
 {
     if (!IsEditable())
         return false;
-    const QImage& image = FDisplay.Picture().Image;
-    return PassesRule(rule, IsOneBit(image), IsTrueColor(image), image.size());
+    // Enabling must not wait for the full decode behind a stand-in.
+    const QImage& shown = FDisplay.ShownImage();
+    return PassesRule(rule, IsOneBit(shown), IsTrueColor(shown), FDisplay.ShownSize());
 }
 
 void TEditController::Run(const TEditCommand& command)
@@ -195,7 +196,8 @@ void TEditController::Show(const QImage& image)
 
 void TEditController::SyncWithViewer()
 {
-    const qint64 key = Current().cacheKey();
+    // The shown bitmap, not Current(): asking for the full picture here would end every stand-in at once.
+    const qint64 key = FDisplay.ShownImage().cacheKey();
     if (key == FShownKey)
         return;
     FShownKey = key;

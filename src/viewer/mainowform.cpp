@@ -304,11 +304,16 @@ void TMainOWForm::UpdateFolderCommands()
     for (const char* name : {"ViewMainMenu", "ViewCursorBar"})
         FMenus->Item(QLatin1String(name), true)->setEnabled(!running);
     CursorPanel->setEnabled(!running);
+    UpdateSlideShowCommands();
+}
+
+void TMainOWForm::UpdateSlideShowCommands()
+{
     if (!FSlideShowMenus)
-        return;
+        return; // still being built
     const bool canStart = FState.FCurrentFolderView && FState.FCurrentFolderView->GetCount() > 0;
     SBtnSlideShow->setEnabled(canStart);
-    SBtnSlideShow->setIcon(ToolIcon(running ? "media-playback-stop" : "media-playback-start"));
+    SBtnSlideShow->setIcon(ToolIcon(IsSlideShowRunning() ? "media-playback-stop" : "media-playback-start"));
     FSlideShowMenus->Update(canStart);
 }
 
@@ -782,6 +787,8 @@ void TMainOWForm::UpdateCaptionAndStatus()
     const TPictureStatusInput input = FDisplay->StatusInput();
     StatusPanel1->setText(StatusText(FState, input));
     setWindowTitle(CaptionText(FState, input));
+    // A picture shown before its folder was listed leaves the count to the listing, which reports here.
+    UpdateSlideShowCommands();
 }
 
 void TMainOWForm::ViewerMouseMoved(const QPoint& viewPoint)

@@ -160,6 +160,7 @@ private:
     void WireSlideShow();
     void OpenRecentFolder(const QString& entry);
     void UpdateFolderCommands();
+    void UpdateSlideShowCommands();
     void UpdatePageButtons();
     void ApplyPartVisibility(TWindowPart part, bool visible);
     void ApplyFullScreen(bool fullScreen);

@@ -64,6 +64,10 @@ public:
     void EnsureFullPicture();
     /// A stand-in is shown while the full picture is decoded.
     bool ShowsStandIn() const { return !FStandInPath.isEmpty(); }
+    /// The bitmap on screen, without waiting for the full picture: a stand-in has the full
+    /// picture's pixel format, and ShownSize gives the full picture's size.
+    const QImage& ShownImage() const { return FViewer.DrawnImage(); }
+    QSize ShownSize() const { return FViewer.ImageSize(); }
     TDecodedPictureCache& Cache() { return FCache; }
     /// The worker is decoding this file now.
     bool IsReadingAhead(const QString& path) const;

@@ -33,6 +33,8 @@ public:
     /// The full picture. While a reduced stand-in is shown, the full-picture waiter is asked for
     /// it first (see SetFullImageWaiter).
     const QImage& Image() const;
+    /// The bitmap drawn now, the stand-in while one is shown; never waits.
+    const QImage& DrawnImage() const { return FImage; }
     bool HasImage() const { return !FImage.isNull(); }
     /// The size of the picture shown: the full picture's, also while a stand-in is drawn.
     QSize ImageSize() const { return FFullSize; }

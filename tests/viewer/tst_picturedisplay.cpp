@@ -48,6 +48,13 @@ QRgb PaintedCentre(TImageView& viewer)
     return painted.pixel(painted.width() / 2, painted.height() / 2);
 }
 
+// With a transition effect the new picture is drawn in full only when the effect ends; what is
+// painted at once is checked without one.
+void TurnOffTransitions(TSettingsStore& settings)
+{
+    settings.WriteInt("ImageTransitionEffect", 0);
+}
+
 } // namespace
 
 class TestPictureDisplay : public QObject {
@@ -63,7 +70,7 @@ class TestPictureDisplay : public QObject {
 private slots:
     void init()
     {
-        W = std::make_unique<TFolderWindow>();
+        W = std::make_unique<TFolderWindow>(TurnOffTransitions);
         FForm = W->Form.get();
     }
 
@@ -251,7 +258,7 @@ class TestBrowsingKeys : public QObject {
 
     void MakeBrowsingFolder()
     {
-        W = std::make_unique<TFolderWindow>();
+        W = std::make_unique<TFolderWindow>(TurnOffTransitions);
         FFolderPath = W->Root.filePath("photos");
         QDir().mkpath(FFolderPath);
         // Large enough that decoding takes longer than a burst of key presses.
