@@ -8,6 +8,7 @@
 #include "viewer/editmenus.h"
 #include "viewer/effectpreviewdlg.h"
 #include "viewer/fakefolderview.h"
+#include "viewer/folderwindow.h"
 #include "viewer/mainowform.h"
 #include "widgets/imageview.h"
 
@@ -23,18 +24,22 @@ using namespace orv;
 class TestEditController : public QObject {
     Q_OBJECT
 
-    QTemporaryDir FFolder;
-    std::unique_ptr<TRegistryHives> FHives;
-    std::unique_ptr<TSettingsStore> FSettings;
-    std::unique_ptr<TScriptedPrompter> FPrompter;
-    std::unique_ptr<TMainOWForm> FForm;
+    std::unique_ptr<TFolderWindow> W;
+    TMainOWForm* FForm = nullptr;
     std::unique_ptr<TFakeFolderView> FView;
+
+    void OpenWindow(const std::function<void(TSettingsStore&)>& settings = {})
+    {
+        W.reset(); // one window at a time: the new one reads the settings the old one wrote at close
+        W = std::make_unique<TFolderWindow>(settings);
+        FForm = W->Form.get();
+    }
 
     // Shows a picture saved losslessly, so what is shown is what was made.
     void Show(const QImage& image, const QString& name = QStringLiteral("picture.png"))
     {
-        QVERIFY(SavePicture(FFolder.filePath(name), TPicture{image, {}}));
-        FView = std::make_unique<TFakeFolderView>(FFolder.path(), QStringList{name});
+        QVERIFY(SavePicture(W->Root.filePath(name), TPicture{image, {}}));
+        FView = std::make_unique<TFakeFolderView>(W->Root.path(), QStringList{name});
         FForm->ShowPicture(FView.get(), name);
         QVERIFY(FForm->IsPictureLoaded());
     }
@@ -62,20 +67,11 @@ class TestEditController : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        FHives = std::make_unique<TRegistryHives>(FFolder.filePath("config"));
-        FSettings = std::make_unique<TSettingsStore>(*FHives);
-        FPrompter = std::make_unique<TScriptedPrompter>();
-        FForm = std::make_unique<TMainOWForm>(*FSettings, *FPrompter, "/opt/orvella/OrvView4");
-        FForm->resize(800, 600);
-        FForm->show();
-        FForm->SetHoldPicture(false);
-    }
+    void init() { OpenWindow(); }
 
     void cleanup()
     {
-        FForm.reset();
+        W.reset();
         FView.reset();
     }
 
@@ -251,16 +247,16 @@ private slots:
         const QImage picture = Varied(1000, 800);
         Show(picture, QStringLiteral("wide.png"));
         FForm->activateWindow();
-        QTest::keyClick(FForm.get(), Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(FForm, Qt::Key_R, Qt::ControlModifier);
         QTRY_COMPARE(Shown().size(), QSize(800, 1000));
         QVERIFY(FForm->StatusPanel1->text().contains(QStringLiteral("(800x1000)")));
         QVERIFY(Shown().pixel(799, 0) == picture.pixel(0, 0)); // clockwise: the top left goes top right
-        QTest::keyClick(FForm.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(FForm, Qt::Key_Z, Qt::ControlModifier);
         QTRY_COMPARE(Shown().size(), QSize(1000, 800));
         QCOMPARE(Shown(), picture);
-        QTest::keyClick(FForm.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(FForm, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(Shown().size(), QSize(800, 1000));
-        QTest::keyClick(FForm.get(), Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(FForm, Qt::Key_L, Qt::ControlModifier);
         QTRY_COMPARE(Shown().size(), QSize(1000, 800));
     }
 
@@ -329,9 +325,7 @@ private slots:
 
     void UndoLimitComesFromTheSettings()
     {
-        FForm.reset();
-        FSettings->WriteInt("UndoBufferSize", 2);
-        init();
+        OpenWindow([](TSettingsStore& settings) { settings.WriteInt("UndoBufferSize", 2); });
         Show(Varied(40, 30));
         for (int edit = 0; edit < 3; ++edit)
             QVERIFY(Choose("Negative"));
