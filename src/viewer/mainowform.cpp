@@ -496,9 +496,15 @@ void TMainOWForm::UpdatePageButtons()
 {
     SBtnPrevPage->setEnabled(FFrames->CanStepPage(-1));
     SBtnNextPage->setEnabled(FFrames->CanStepPage(1));
+    UpdateBrowseCommands();
+}
+
+void TMainOWForm::UpdateBrowseCommands()
+{
     const bool canBrowse = FState.FCurrentFolderView && FState.FCurrentFolderView->GetCount() > 0;
     SBtnPrevious->setEnabled(canBrowse);
     SBtnNext->setEnabled(canBrowse);
+    UpdateSlideShowCommands();
 }
 
 void TMainOWForm::resizeEvent(QResizeEvent* event)
@@ -788,7 +794,7 @@ void TMainOWForm::UpdateCaptionAndStatus()
     StatusPanel1->setText(StatusText(FState, input));
     setWindowTitle(CaptionText(FState, input));
     // A picture shown before its folder was listed leaves the count to the listing, which reports here.
-    UpdateSlideShowCommands();
+    UpdateBrowseCommands();
 }
 
 void TMainOWForm::ViewerMouseMoved(const QPoint& viewPoint)

@@ -161,6 +161,8 @@ private:
     void OpenRecentFolder(const QString& entry);
     void UpdateFolderCommands();
     void UpdateSlideShowCommands();
+    /// Previous, Next and the slide show's start: they need pictures in the current folder.
+    void UpdateBrowseCommands();
     void UpdatePageButtons();
     void ApplyPartVisibility(TWindowPart part, bool visible);
     void ApplyFullScreen(bool fullScreen);

@@ -8,6 +8,7 @@
 #include "widgets/imageview.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QToolButton>
 #include <QtTest>
 #include <QLabel>
 
@@ -74,6 +75,10 @@ private slots:
         QCOMPARE(window.Form->FolderTabs().FolderViews().size(), 1);
         QCOMPARE(window.Form->ImageEnView1->Image().cacheKey(), decoded); // not decoded again
         QCOMPARE(window.Form->StatusPanel1->text().contains("(3 of 4)"), true);
+        // The commands that need pictures in the folder follow the listing, not the early show.
+        QVERIFY(window.Form->SBtnNext->isEnabled());
+        QVERIFY(window.Form->SBtnPrevious->isEnabled());
+        QVERIFY(window.Form->SBtnSlideShow->isEnabled());
     }
 
     // A picture that cannot be read is reported once, when the listing shows it.
