@@ -16,18 +16,11 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
-#include <sys/resource.h>
+#include "peakmemory.h"
 
 using namespace orv;
 
 namespace {
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 double MedianMs(int repeats, const std::function<void()>& work)
 {

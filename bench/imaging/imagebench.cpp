@@ -17,18 +17,11 @@
 #include <functional>
 #include <numeric>
 #include <vector>
-#include <sys/resource.h>
+#include "peakmemory.h"
 
 using namespace orv;
 
 namespace {
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 int Usage()
 {
