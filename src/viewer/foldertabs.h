@@ -16,6 +16,7 @@ class QWidget;
 
 namespace orv {
 
+class TFileOperations;
 class TFolderViewForm;
 class TPrompter;
 class TRecentFolders;
@@ -111,10 +112,14 @@ public:
     bool TransitionRunning() const override { return FServices.TransitionRunning && FServices.TransitionRunning(); }
     void ShowStatusText(const QString& text) override;
     bool SlideShowRunning() const override;
+    TFileOperations* FileOperations() override { return FFileOperations; }
 
 signals:
     /// The tab strip's height is to change (0 hides the filmstrip area).
     void FilmstripHeightChanged(int height);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildTabPopupMenu();
@@ -145,6 +150,7 @@ private:
     bool FMovingBackwards = false;
     QPoint FFloatingPosition{16, 16};
     QTimer TabHackTimer;
+    TFileOperations* FFileOperations = nullptr;
 };
 
 } // namespace orv
