@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -70,9 +71,14 @@ TFolderFileCommands::TFolderFileCommands(TFolderViewForm& view, TFolderHost& hos
 TFileOperations* TFolderFileCommands::Operations() const
 {
     TFileOperations* operations = FHost.FileOperations();
-    if (operations && !FConnected) {
-        const_cast<TFolderFileCommands*>(this)->FConnected = true;
-        connect(&operations->Clipboard(), &TFileClipboard::Changed, this, &TFolderFileCommands::UpdatePasteState);
+    if (operations != FFollowed) {
+        // Follow the clipboard of whichever file commands the host hands out.
+        auto* self = const_cast<TFolderFileCommands*>(this);
+        if (FFollowed)
+            disconnect(&FFollowed->Clipboard(), nullptr, self, nullptr);
+        self->FFollowed = operations;
+        if (operations)
+            connect(&operations->Clipboard(), &TFileClipboard::Changed, self, &TFolderFileCommands::UpdatePasteState);
     }
     return operations;
 }
@@ -111,6 +117,8 @@ bool TFolderFileCommands::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     }
     if (!command)
         return false;
+    if (command == PasteItem)
+        UpdatePasteState(); // the host may have handed out other file commands meanwhile
     if (command->isEnabled())
         command->trigger();
     return true;
@@ -164,10 +172,8 @@ bool TFolderFileCommands::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        // The editor of an in-place rename keeps its keys.
+        // Only the lists' own keys: the editor of an in-place rename keeps its keys.
         if (watched != FView.ThumbView && watched != FView.ImageView && watched != FView.ImageIcons)
-            return false;
-        if (auto* list = qobject_cast<QAbstractItemView*>(watched); list && list->state() == QAbstractItemView::EditingState)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         return HandleKey(key->key(), key->modifiers());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QAction;
 class QMimeData;
@@ -49,7 +50,7 @@ private:
 
     TFolderViewForm& FView;
     TFolderHost& FHost;
-    bool FConnected = false;
+    QPointer<TFileOperations> FFollowed;
 };
 
 } // namespace orv
