@@ -97,18 +97,10 @@ void TFolderTabs::BuildTabPopupMenu()
         if (FServices.HideFilmstrip)
             FServices.HideFilmstrip();
     });
-    const auto folderCommand = [this](void (TFileOperations::*command)(TFolderViewForm&)) {
-        return [this, command] {
-            if (TFolderViewForm* view = CurrentView())
-                (FFileOperations->*command)(*view);
-            if (FWindow)
-                FWindow->setFocus();
-        };
-    };
     connect(TabPopupMenu->addAction(QStringLiteral("Rename Folder...")), &QAction::triggered, this,
-            folderCommand(&TFileOperations::RenameFolder));
+            &TFolderTabs::RenameCurrentFolder);
     connect(TabPopupMenu->addAction(QStringLiteral("Delete Folder")), &QAction::triggered, this,
-            folderCommand(&TFileOperations::DeleteFolder));
+            &TFolderTabs::DeleteCurrentFolder);
     TabPopupMenu->addSeparator();
     connect(TabPopupMenu->addAction(QStringLiteral("Close Folder")), &QAction::triggered, this,
             &TFolderTabs::CloseFolder);
@@ -125,6 +117,20 @@ void TFolderTabs::BuildTabPopupMenu()
             TabActivated(tab);
         TabPopupMenu->popup(bar->mapToGlobal(position));
     });
+}
+
+void TFolderTabs::RenameCurrentFolder()
+{
+    if (TFolderViewForm* view = CurrentView())
+        FFileOperations->RenameFolder(*view);
+}
+
+void TFolderTabs::DeleteCurrentFolder()
+{
+    if (TFolderViewForm* view = CurrentView())
+        FFileOperations->DeleteFolder(*view);
+    if (FWindow)
+        FWindow->setFocus();
 }
 
 TFolderTabs::~TFolderTabs()

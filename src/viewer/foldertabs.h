@@ -77,6 +77,9 @@ public:
     void CloseFolder();
     /// "Close All": every view from the last to the first, without prompts.
     void CloseAll();
+    /// "Rename Folder..." and "Delete Folder" (File menu, tab menu) on the current view's folder.
+    void RenameCurrentFolder();
+    void DeleteCurrentFolder();
     /// "Advanced Folder View...": shows the current view floating.
     void FloatCurrent();
     void Float(TFolderViewForm* view);

@@ -290,7 +290,7 @@ void TMainOWForm::UpdateFolderCommands()
     const bool timerOff = !FSlideShow || !FSlideShow->SlideShowTimer.isActive();
     const bool running = IsSlideShowRunning();
     const bool current = FFolderTabs->CurrentView() != nullptr && timerOff;
-    for (const char* name : {"CloseFolder", "AdvancedFolderView"})
+    for (const char* name : {"CloseFolder", "AdvancedFolderView", "RenameFolder", "DeleteFolder"})
         FMenus->Item(QLatin1String(name))->setEnabled(current);
     FMenus->Item(QStringLiteral("CloseAll"))->setEnabled(!FFolderTabs->FolderViews().isEmpty() && timerOff);
     FMenus->Item(QStringLiteral("OpenFolder"))->setEnabled(timerOff);
@@ -342,7 +342,9 @@ void TMainOWForm::WireCommands()
                              .OpenFolderDialog = [this] { OpenFolderDialog(); },
                              .CloseFolder = [this] { FFolderTabs->CloseFolder(); },
                              .CloseAll = [this] { FFolderTabs->CloseAll(); },
-                             .AdvancedFolderView = [this] { FFolderTabs->FloatCurrent(); }},
+                             .AdvancedFolderView = [this] { FFolderTabs->FloatCurrent(); },
+                             .RenameFolder = [this] { FFolderTabs->RenameCurrentFolder(); },
+                             .DeleteFolder = [this] { FFolderTabs->DeleteCurrentFolder(); }},
                             this);
     FRecent->SetMenu(FMenus->RecentMenu(), [this](const QString& entry) { OpenRecentFolder(entry); });
     UpdateFolderCommands();

@@ -3,6 +3,7 @@
 #include "folders/folderviewfixture.h"
 #include "folders/picturelistmodel.h"
 #include "folders/renamedlg.h"
+#include "support/modalanswer.h"
 #include "support/trashfixture.h"
 #include "widgets/messageboxprompter.h"
 #include "widgets/thumbnailstrip.h"
@@ -34,23 +35,6 @@ public:
 private:
     TMessageBoxPrompter FBoxes;
 };
-
-// Presses a key in the next modal dialog once it is up (typing text into its line edit first).
-void AnswerNextDialog(const QString& text, Qt::Key key)
-{
-    QTimer::singleShot(0, [text, key] {
-        QWidget* dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 5000);
-        if (!dialog)
-            return;
-        if (auto* edit = dialog->findChild<QLineEdit*>(); edit && !text.isNull()) {
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, text);
-        }
-        QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
-        QTest::keyClick(focus, key);
-    });
-}
 
 bool Exists(const QByteArray& path)
 {
