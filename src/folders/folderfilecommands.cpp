@@ -8,6 +8,7 @@
 #include "widgets/thumbnailstrip.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -122,6 +123,22 @@ bool TFolderFileCommands::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     if (command->isEnabled())
         command->trigger();
     return true;
+}
+
+void TFolderFileCommands::DragSelection(QWidget* source, const QImage& thumbnail)
+{
+    const TFolderModel& model = FView.Model();
+    QStringList paths;
+    for (const QString& selected : model.Selected()) {
+        const int index = model.IndexOfName(selected);
+        if (index >= 0)
+            paths << model.Entry(index).FileName;
+    }
+    auto* drag = new QDrag(source);
+    drag->setMimeData(FilesMimeData(paths, false));
+    if (!thumbnail.isNull())
+        drag->setPixmap(QPixmap::fromImage(thumbnail.scaled(64, 64, Qt::KeepAspectRatio)));
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
 TFolderViewForm* TFolderFileCommands::ViewOfDragSource(QObject* dragSource)

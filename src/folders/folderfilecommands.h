@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QAction;
+class QImage;
 class QMimeData;
 class QWidget;
 
@@ -38,6 +39,9 @@ public:
     bool AcceptsDrag(const QMimeData* mime, QObject* dragSource) const;
     /// Views move between them; files from other programs are copied, moved with Shift.
     bool Drop(const QMimeData* mime, QObject* dragSource, Qt::KeyboardModifiers modifiers);
+    /// Drags the selected pictures from source (as files, so other programs take them too),
+    /// showing thumbnail; returns when the drag ends.
+    void DragSelection(QWidget* source, const QImage& thumbnail);
     /// The folder view a drag came from, if it came from one.
     static TFolderViewForm* ViewOfDragSource(QObject* dragSource);
 

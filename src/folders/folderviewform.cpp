@@ -3,7 +3,6 @@
 #include "core/nativefilename.h"
 #include "core/prompter.h"
 #include "folders/disktracker.h"
-#include "folders/fileurls.h"
 #include "folders/folderfilecommands.h"
 #include "folders/folderhost.h"
 #include "folders/foldermodel.h"
@@ -469,20 +468,9 @@ void TFolderViewForm::MaybeStartDrag(const QPoint& position)
         FModel->ApplyClick(name, Qt::LeftButton, FPressModifiers, true);
         FController->RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
     }
-    QStringList paths;
-    for (const QString& selected : FModel->Selected()) {
-        const int index = FModel->IndexOfName(selected);
-        if (index >= 0)
-            paths << FModel->Entry(index).FileName;
-    }
     FDragging = true;
     FPressIndex = -1;
-    QMimeData* mime = FilesMimeData(paths, false);
-    auto* drag = new QDrag(ThumbView);
-    drag->setMimeData(mime);
-    if (const QImage thumbnail = ThumbView->Thumbnail(FModel->IndexOfName(name)); !thumbnail.isNull())
-        drag->setPixmap(QPixmap::fromImage(thumbnail.scaled(64, 64, Qt::KeepAspectRatio)));
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    FFileCommands->DragSelection(ThumbView, ThumbView->Thumbnail(FModel->IndexOfName(name)));
     FDragging = false;
 }
 

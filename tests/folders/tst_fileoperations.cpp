@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTableView>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -304,6 +305,25 @@ private slots:
         for (const QString& name : names)
             QVERIFY2(Exists(A->PathBytes(name.toUtf8())), qPrintable(name));
         QCOMPARE(A->Prompter.Questions().isEmpty() ? QString() : A->Prompter.Questions().first().Error.Text, error);
+    }
+
+    void renameInPlaceByTypingInTheList()
+    {
+        A->View->FloatView(QPoint(20, 20));
+        QVERIFY(A->View->ImageView->isVisible());
+        Select(*A, {QStringLiteral("p1.bmp")});
+        const QModelIndex row = A->View->ListModel().index(A->View->Model().IndexOfName(QStringLiteral("p1.bmp")), 0);
+        A->View->ImageView->setCurrentIndex(row);
+        A->View->ImageView->setFocus();
+        QTest::keyClick(A->View->ImageView, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = A->View->ImageView->findChild<QLineEdit*>()) != nullptr);
+        QCOMPARE(editor->text(), QStringLiteral("p1.bmp"));
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("renamed.bmp"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(A->SortedNames(), (QStringList{"p2.bmp", "renamed.bmp"}));
+        QVERIFY(Exists(A->PathBytes("renamed.bmp")) && !Exists(A->PathBytes("p1.bmp")));
     }
 
     void dropFromAnotherViewMovesAndFromTheSameFolderIsRefused()
