@@ -228,6 +228,27 @@ private slots:
         QVERIFY(Exists(A->PathBytes("p1.bmp")));
     }
 
+    void webDownloadsAreDeletedForGoodAfterOneQuestion()
+    {
+        TTemporaryTrash trash;
+        QVERIFY(A->WritePicture("p3.bmp"));
+        QTRY_COMPARE(A->View->Model().GetCount(), 3);
+        A->View->Model().SetWebFolder(QStringLiteral("http://pictures.example/"), {});
+        Select(*A, {QStringLiteral("p1.bmp"), QStringLiteral("p2.bmp"), QStringLiteral("p3.bmp")});
+        A->Prompter.QueueAnswer(TModalResult::Yes);
+        Key(*A, Qt::Key_Delete);
+        QCOMPARE(A->Prompter.Questions().size(), 1);
+        QCOMPARE(A->Prompter.Questions().first().Message,
+                 QStringLiteral("Are you sure you want to permanently remove these 3 files from your Computer?"));
+        QCOMPARE(A->View->Model().GetCount(), 0);
+        for (const QByteArray name : {"p1.bmp", "p2.bmp", "p3.bmp"}) {
+            QVERIFY(!Exists(A->PathBytes(name)));
+            QVERIFY(!Exists(trash.Files() + '/' + name));
+        }
+        // Removed from the last selected to the first, and the progress bar ends reset.
+        QCOMPARE(A->Host.Progress.last(), qMakePair(0, 0));
+    }
+
     void renameByDialog_data()
     {
         QTest::addColumn<QString>("text");
