@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "folders/folderviewops.h"
 #include "core/filetypes.h"
+#include "folders/folderfilecommands.h"
 #include "folders/folderviewform.h"
 #include "viewer/editcontroller.h"
 #include "viewer/editmenus.h"
@@ -395,7 +396,12 @@ void TMainOWForm::WireCommands()
          .PageBack = [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageBack(), true); },
          .PageForward = [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageForward(), true); },
          .GoFirst = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoFirst(), true); },
-         .GoLast = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); }},
+         .GoLast = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); },
+         .FolderFileKey =
+             [this](int key, Qt::KeyboardModifiers modifiers) {
+                 return !FSlideShow->SlideShowTimer.isActive() && CurrentFolderForm()
+                        && CurrentFolderForm()->FileCommands().HandleKey(key, modifiers);
+             }},
         this);
     // Installed after the keys' own filter, so it sees a repeated key before the step it makes.
     auto* repeat = new TKeyRepeatWatch(*this, this);

@@ -1,4 +1,5 @@
 #include "folders/folderviewform.h"
+#include "widgets/imageview.h"
 #include "support/modalanswer.h"
 #include "support/trashfixture.h"
 #include "viewer/folderwindow.h"
@@ -82,6 +83,22 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(QFileInfo::exists(QFile::decodeName(trash.Files()) + QStringLiteral("/old/a.png")));
         QTRY_COMPARE(W->Tabs().FolderViews().size(), 0);
+    }
+
+    void theViewerPassesDeleteToTheCurrentFolderView()
+    {
+        TTemporaryTrash trash;
+        const QString folder = W->MakeFolder(QStringLiteral("one"), {QStringLiteral("a.png"), QStringLiteral("b.png")});
+        TFolderViewForm* view = W->OpenFolder(folder + QStringLiteral("/a.png"));
+        QCOMPARE(W->Selected(), QStringList{QStringLiteral("a.png")});
+        W->Form->ImageEnView1->setFocus();
+        W->Prompter->QueueAnswer(TModalResult::Yes);
+        QTest::keyClick(W->Form->ImageEnView1, Qt::Key_Delete);
+        QCOMPARE(W->Prompter->Questions().size(), 1);
+        QVERIFY(W->Prompter->Questions().first().Message.contains(QStringLiteral("a.png")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/a.png")));
+        QVERIFY(QFileInfo::exists(QFile::decodeName(trash.Files()) + QStringLiteral("/a.png")));
+        QCOMPARE(view->Model().Names(), QStringList{QStringLiteral("b.png")});
     }
 
     void filesDroppedOnATabGoToThatTabsFolder_data()
