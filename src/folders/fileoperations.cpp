@@ -335,15 +335,16 @@ void TFileOperations::DeleteFolder(TFolderViewForm& view)
     Hold(held);
     QString error;
     const bool trashed = NativeMoveToTrash(folder, &error);
+    // The views close before they look at the disk again, so none reports its folder as vanished.
+    if (trashed) {
+        for (const QPointer<TFolderViewForm>& other : held) {
+            if (other)
+                other->CloseWithoutPrompt();
+        }
+    }
     Release(held);
-    if (!trashed) {
+    if (!trashed)
         ShowError(error);
-        return;
-    }
-    for (const QPointer<TFolderViewForm>& other : held) {
-        if (other)
-            other->CloseWithoutPrompt();
-    }
 }
 
 } // namespace orv

@@ -83,6 +83,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(QFileInfo::exists(QFile::decodeName(trash.Files()) + QStringLiteral("/old/a.png")));
         QTRY_COMPARE(W->Tabs().FolderViews().size(), 0);
+        QCOMPARE(W->Prompter->Questions().size(), 1);
+        QVERIFY(!W->Prompter->AskedUnexpectedly());
     }
 
     void theViewerPassesDeleteToTheCurrentFolderView()
