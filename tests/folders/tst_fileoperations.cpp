@@ -86,6 +86,9 @@ private slots:
 
     void cleanup()
     {
+        // A floated view has left the fixture's window: it goes before the fixture does.
+        if (A && A->View && A->View->isWindow())
+            delete A->View;
         A.reset();
         B.reset();
         Files.reset();
