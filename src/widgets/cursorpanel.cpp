@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {

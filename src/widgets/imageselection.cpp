@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {

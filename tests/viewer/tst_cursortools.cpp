@@ -11,6 +11,7 @@
 #include "viewer/fakefolderview.h"
 #include "viewer/folderwindow.h"
 #include "viewer/magnifier.h"
+#include "viewer/mainmenus.h"
 #include "viewer/mainowform.h"
 #include "viewer/zoomcontroller.h"
 #include "widgets/cursorpanel.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSplitter>
 #include <QToolButton>
 #include <QtTest>
