@@ -138,7 +138,6 @@ void TCursorTools::UpdatePopupItems()
 void TCursorTools::SelectionFinished()
 {
     const bool selected = FViewTools->HasSelection();
-    FSelectedPicture = FViewer.DrawnImage().cacheKey();
     if (selected && FTool == TViewTool::RedEye) {
         PassSelection();
         FEditor.ApplyEdit(RedEyeToolEdit());
@@ -189,17 +188,13 @@ void TCursorTools::CropToSelection()
 
 void TCursorTools::PictureChanged()
 {
-    // A selection belongs to the picture it was drawn on; an edit of the same size keeps it.
-    const QImage& shown = FViewer.DrawnImage();
+    // A selection belongs to the picture it was drawn on. The edit controller holds the same
+    // selection and drops it when another picture is shown or an edit changes the size.
     if (!FViewTools->Selection().IsEmpty()
-        && (FViewTools->Selection().PictureSize() != FViewer.ImageSize()
-            || (shown.cacheKey() != FSelectedPicture && sender() != &FEditor))) {
+        && (FViewTools->Selection().PictureSize() != FViewer.ImageSize() || FEditor.Selection().isNull())) {
         Deselect();
         return;
     }
-    FSelectedPicture = shown.cacheKey();
-    if (FViewTools->HasSelection())
-        PassSelection();
     UpdateSelectionCommands();
 }
 

@@ -101,7 +101,6 @@ private:
     TViewTool FTool = TViewTool::Normal;
     int FWandTolerance = 15;
     int FWandMode = 0;
-    qint64 FSelectedPicture = 0; // the picture the selection was drawn on
 };
 
 } // namespace orv

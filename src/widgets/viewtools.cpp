@@ -23,10 +23,16 @@ QPoint PixelAt(const QPointF& bitmapPoint)
 
 } // namespace
 
-TViewTools::TViewTools(TImageView& view, QObject* parent) : QObject(parent), FView(view)
+TViewTools::TViewTools(TImageView& view, QObject* parent) : QObject(parent), FView(view), FViewAlive(&view)
 {
     FView.viewport()->installEventFilter(this);
     FView.SetOverlay([this](QPainter& painter) { PaintOverlay(painter); });
+}
+
+TViewTools::~TViewTools()
+{
+    if (FViewAlive)
+        FView.SetOverlay({});
 }
 
 void TViewTools::SetTool(TViewTool tool)

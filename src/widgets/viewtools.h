@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QPolygonF>
 
 #include <functional>
@@ -29,6 +30,7 @@ class TViewTools : public QObject {
 
 public:
     explicit TViewTools(TImageView& view, QObject* parent = nullptr);
+    ~TViewTools() override;
 
     TViewTool Tool() const { return FTool; }
     /// Drops a shape being drawn and shows the tool's cursor.
@@ -77,6 +79,7 @@ private:
     bool Round(Qt::KeyboardModifiers modifiers) const;
 
     TImageView& FView;
+    QPointer<TImageView> FViewAlive; // the view may go first when both belong to one window
     TViewTool FTool = TViewTool::Normal;
     bool FAlwaysRound = false;
     int FWandTolerance = 15;

@@ -185,7 +185,10 @@ private slots:
         QTest::mouseMove(Port(), At(60, 50));
         QVERIFY(!FTools->HasSelection()); // still being drawn
         if (doubleClick) {
+            // As the system sends it: press, release, double click, release.
+            QTest::mouseClick(Port(), Qt::LeftButton, {}, At(60, 50));
             QTest::mouseDClick(Port(), Qt::LeftButton, {}, At(60, 50));
+            QTest::mouseRelease(Port(), Qt::LeftButton, {}, At(60, 50));
         } else {
             QTest::mouseClick(Port(), Qt::LeftButton, {}, At(60, 50));
             QTest::mouseClick(Port(), Qt::LeftButton, {}, At(10, 10));
