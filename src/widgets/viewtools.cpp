@@ -116,7 +116,8 @@ bool TViewTools::Round(Qt::KeyboardModifiers modifiers) const
 
 QPointF TViewTools::ToBitmap(const QPointF& viewPoint) const
 {
-    return FView.ViewToBitmap(viewPoint);
+    // The pointer stands for the whole view pixel it is on: take its centre.
+    return FView.ViewToBitmap(viewPoint + QPointF(0.5, 0.5));
 }
 
 bool TViewTools::eventFilter(QObject* watched, QEvent* event)
@@ -339,7 +340,8 @@ QRect TViewTools::StretchedBounds() const
     // Grips run clockwise from the top left corner; each moves the edges it lies on.
     const QRect bounds = FSelection.Bounds();
     int left = bounds.left(), top = bounds.top(), right = bounds.right() + 1, bottom = bounds.bottom() + 1;
-    const int x = qRound(FCurrent.x()), y = qRound(FCurrent.y());
+    // Grips sit on pixel edges: the pointer's own corner, not its pixel's centre.
+    const int x = qRound(FCurrent.x() - 0.5), y = qRound(FCurrent.y() - 0.5);
     if (FGrip == 0 || FGrip == 6 || FGrip == 7)
         left = x;
     if (FGrip >= 2 && FGrip <= 4)

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace orv;
 
 // The cursor tools as the user meets them: the buttons of the tool bar and the mouse on the viewer.
@@ -56,7 +58,11 @@ class TestCursorTools : public QObject {
     TEditController& Editor() { return FForm->Editor(); }
     QImage Shown() { return FForm->ImageEnView1->Image(); }
     QWidget* Port() { return FForm->ImageEnView1->viewport(); }
-    QPoint At(int x, int y) { return FForm->ImageEnView1->BitmapToView(QPointF(x + 0.5, y + 0.5)).toPoint(); }
+    QPoint At(int x, int y)
+    {
+        const QPointF at = FForm->ImageEnView1->BitmapToView(QPointF(x + 0.5, y + 0.5));
+        return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+    }
 
     QToolButton* Button(const char* name) { return FForm->findChild<QToolButton*>(QLatin1String(name)); }
     void Choose(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }

@@ -25,6 +25,7 @@ private slots:
             FPanel->AddGroup(group);
             FGroups.append(group);
         }
+        FPanel->show(); // a hidden widget hears of its new size only when shown
     }
 
     void cleanup() { FPanel.reset(); }

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <tuple>
@@ -22,8 +24,12 @@ class TestViewTools : public QObject {
     std::unique_ptr<TViewTools> FTools;
 
     QWidget* Port() { return FView->viewport(); }
-    // The view point over the centre of a picture pixel.
-    QPoint At(int x, int y) { return FView->BitmapToView(QPointF(x + 0.5, y + 0.5)).toPoint(); }
+    // The view pixel over the centre of a picture pixel.
+    QPoint At(int x, int y)
+    {
+        const QPointF at = FView->BitmapToView(QPointF(x + 0.5, y + 0.5));
+        return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+    }
 
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers pressKeys = {}, Qt::KeyboardModifiers releaseKeys = {})
     {
