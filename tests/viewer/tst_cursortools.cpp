@@ -13,6 +13,7 @@
 #include "viewer/magnifier.h"
 #include "viewer/mainmenus.h"
 #include "viewer/mainowform.h"
+#include "viewer/zoombox.h"
 #include "viewer/zoomcontroller.h"
 #include "widgets/cursorpanel.h"
 #include "widgets/imageview.h"
