@@ -5,6 +5,7 @@
 #include "viewer/picturestate.h"
 #include "viewer/screenmode.h"
 #include "viewer/zoomcontroller.h"
+#include "widgets/cursorpanel.h"
 
 #include <QColor>
 #include <functional>
@@ -23,7 +24,6 @@ class QToolButton;
 
 namespace orv {
 
-class TCursorPanel;
 class TCursorTools;
 class TEditController;
 class TEditMenus;
