@@ -1,6 +1,8 @@
 #include "viewer/effectpreviewdlg.h"
 
 #include "imaging/effects/adjusteffects.h"
+#include "imaging/effects/bumpmap.h"
+#include "imaging/effects/fftfilter.h"
 #include "imaging/effects/distorteffects.h"
 #include "imaging/effects/filtereffects.h"
 #include "imaging/effects/geometryeffects.h"
@@ -46,6 +48,10 @@ QList<TEffectPreviewDlg::TPage> TEffectPreviewDlg::ColorPages()
          [](const QImage& i, const QList<int>& v) { return AdjustRgb(i, v[0], v[1], v[2]); }},
         {QStringLiteral("Equalization"), {{QStringLiteral("Low"), 0, 255, 0}, {QStringLiteral("High"), 0, 255, 255}},
          [](const QImage& i, const QList<int>& v) { return EqualizeRange(i, v[0], v[1]); }},
+        {QStringLiteral("FFT"),
+         {{QStringLiteral("Lowest frequency kept (percent)"), 0, 100, 0},
+          {QStringLiteral("Highest frequency kept (percent)"), 0, 100, 100}},
+         [](const QImage& i, const QList<int>& v) { return FftFilter(i, v[0], v[1]); }},
         {QStringLiteral("Gamma Correction"), {{QStringLiteral("Gamma (percent)"), 10, 500, 100}},
          [](const QImage& i, const QList<int>& v) { return GammaCorrection(i, v[0] / 100.0); }},
     };
@@ -64,6 +70,10 @@ QList<TEffectPreviewDlg::TPage> TEffectPreviewDlg::SpecialEffectPages()
     user.Params.append({QStringLiteral("Bias"), -255, 255, 0});
     return {
         user,
+        {QStringLiteral("Bump map"),
+         {{QStringLiteral("Light direction (degrees)"), 0, 359, 135}, {QStringLiteral("Light height (degrees)"), 1, 90, 45},
+          {QStringLiteral("Depth"), 1, 20, 3}},
+         [](const QImage& i, const QList<int>& v) { return BumpMap(i, v[0], v[1], v[2]); }},
         {QStringLiteral("Lens"), {{QStringLiteral("Refraction (percent)"), 100, 500, 200}},
          [](const QImage& i, const QList<int>& v) { return Lens(i, v[0] / 100.0); }},
         {QStringLiteral("Wave"),

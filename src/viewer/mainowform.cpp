@@ -6,6 +6,7 @@
 #include "core/filetypes.h"
 #include "folders/folderfilecommands.h"
 #include "folders/folderviewform.h"
+#include "viewer/cursortools.h"
 #include "viewer/editcontroller.h"
 #include "viewer/editmenus.h"
 #include "viewer/foldertabs.h"
@@ -26,10 +27,13 @@
 #include "viewer/zoombox.h"
 #include "viewer/zoompanel.h"
 #include "widgets/controlroutines.h"
+#include "widgets/cursorpanel.h"
 #include "widgets/imageview.h"
 #include "widgets/toolicons.h"
 
+#include <QClipboard>
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -88,7 +92,6 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     FAppearance->SetHintLabel(LblToOpen);
     FMagnifier = new TMagnifier(*ImageEnView1, FSettings, [this] { return IsSlideShowRunning(); }, this);
     FAppearance->AddMagnifier(FMagnifier->MagnifierView());
-    connect(SBMagnifier, &QToolButton::toggled, FMagnifier, &TMagnifier::SetActive);
 
     FAnimateGif = FSettings.ReadBool("AnimateGif");
     WireZoom();
@@ -97,6 +100,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     WireCommands();
     WireSlideShow();
     WireEditing();
+    WireCursorTools();
     FStartUp = new TStartUpWork(FSettings, FPrompter,
                                 {[this](const QString& path, bool refresh, bool askToSave) { OpenPath(path, refresh, askToSave); },
                                  [this](bool hold) { SetHoldPicture(hold); },
@@ -169,7 +173,11 @@ void TMainOWForm::WireSlideShow()
                      if (view->IsFloating())
                          view->setEnabled(enabled);
              },
-         .RestoreToolCursor = {}, // the cursor tools of their own come with the editing tools
+         .RestoreToolCursor =
+             [this] {
+                 if (FCursorTools)
+                     FCursorTools->ViewTools().ApplyCursor();
+             },
          .RepaintWindow = [this] { repaint(); }},
         this);
     FSlideShow->ReadSettings();
@@ -304,7 +312,8 @@ void TMainOWForm::UpdateFolderCommands()
             FMenus->Item(QLatin1String(name), popup)->setEnabled(!running);
     for (const char* name : {"ViewMainMenu", "ViewCursorBar"})
         FMenus->Item(QLatin1String(name), true)->setEnabled(!running);
-    CursorPanel->setEnabled(!running);
+    if (FCursorTools)
+        FCursorTools->SetToolsEnabled(!running && !FFrames->TimerActive());
     UpdateSlideShowCommands();
 }
 
@@ -353,7 +362,10 @@ void TMainOWForm::WireCommands()
     ImageEnView1->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
     const auto popup = [this](const QPoint&) { MainPopupMenu->popup(QCursor::pos()); };
     connect(SubMainPanel, &QWidget::customContextMenuRequested, this, popup);
-    connect(ImageEnView1->viewport(), &QWidget::customContextMenuRequested, this, popup);
+    connect(ImageEnView1->viewport(), &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& at) {
+        if (!FCursorTools || !FCursorTools->SuppressesContextMenu()) // the Zoom tool's right click zooms out
+            popup(at);
+    });
     AddHideMenu(BigControlPanel, QStringLiteral("Hide Tool Bar"), [this] { FScreenMode->SetVisible(TWindowPart::ToolBar, false); });
     AddHideMenu(CursorPanel, QStringLiteral("Hide Cursor Tool Bar"),
                 [this] { FScreenMode->SetVisible(TWindowPart::CursorBar, false); });
@@ -437,6 +449,33 @@ void TMainOWForm::WireEditing()
     connect(FDisplay, &TPictureDisplay::PictureChanged, this, enableRotateButtons);
     connect(FFrames, &TFrameAnimator::StateChanged, this, enableRotateButtons);
     enableRotateButtons();
+}
+
+void TMainOWForm::WireCursorTools()
+{
+    FCursorTools = new TCursorTools(
+        *CursorPanel, *ImageEnView1, *FZoom, *FMagnifier, *FEditor, FSettings,
+        {.SlideShowTimerOn = [this] { return IsSlideShowRunning(); },
+         .CursorBarVisible = [this] { return FScreenMode->IsVisible(TWindowPart::CursorBar); },
+         .OpenPreferences = {}, // the Preferences dialog hooks in here
+         .PrintSelection = {},
+         .CopySelection =
+             [this] {
+                 const QRect bounds = FCursorTools->ViewTools().Selection().Bounds();
+                 QGuiApplication::clipboard()->setImage(FEditor->Picture().copy(bounds));
+             }},
+        this);
+    SBMagnifier = FCursorTools->Button(TViewTool::Magnifier);
+    auto* selection = new QMenu(QStringLiteral("Se&lection"), menuBar());
+    selection->setObjectName(QStringLiteral("SelectionMenu"));
+    FCursorTools->AddSelectionItems(selection);
+    const QList<QAction*> menus = menuBar()->actions();
+    const qsizetype edit = menus.indexOf(FMenus->EditMenu()->menuAction());
+    menuBar()->insertMenu(menus.value(edit + 1), selection); // after Edit
+    FCursorTools->AddPopupItems(MainPopupMenu);
+    connect(FDisplay, &TPictureDisplay::PictureChanged, FCursorTools, &TCursorTools::PictureChanged);
+    connect(FFrames, &TFrameAnimator::StateChanged, this, &TMainOWForm::UpdateFolderCommands);
+    UpdateFolderCommands();
 }
 
 void TMainOWForm::AddHideMenu(QWidget* bar, const QString& caption, std::function<void()> hide)
@@ -529,6 +568,7 @@ void TMainOWForm::ApplyPartVisibility(TWindowPart part, bool visible)
         break;
     case TWindowPart::CursorBar:
         CursorPanel->setVisible(visible);
+        Splitter1->setHandleWidth(visible ? 2 : 0);
         break;
     case TWindowPart::Filmstrip:
         ThumbPageControl->setVisible(visible);
@@ -607,6 +647,7 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FSlideShow->WriteSettings();
     FTransitions->WriteSettings();
     FEditor->WriteSettings();
+    FCursorTools->WriteSettings();
     FSettings.WriteBool("AnimateGif", FAnimateGif);
     FSettings.WriteInt("FilmstripHeight", FFolderTabs->FilmstripHeight());
     ReportSettingsWriteFailure();
@@ -641,14 +682,20 @@ void TMainOWForm::BuildLayout()
     SubMainPanel->setObjectName(QStringLiteral("SubMainPanel"));
     auto* row = new QHBoxLayout(SubMainPanel);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2); // Splitter1
-    CursorPanel = new QWidget(SubMainPanel);
+    Splitter1 = new QSplitter(Qt::Horizontal, SubMainPanel);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(2);
+    Splitter1->setChildrenCollapsible(false);
+    CursorPanel = new TCursorPanel(Splitter1);
     CursorPanel->setObjectName(QStringLiteral("CursorPanel"));
-    CursorPanel->setFixedWidth(ScaleToScreen(this, 25));
-    ImageEnView1 = new TImageView(SubMainPanel);
+    ImageEnView1 = new TImageView(Splitter1);
     ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
-    row->addWidget(CursorPanel);
-    row->addWidget(ImageEnView1, 1);
+    Splitter1->addWidget(CursorPanel);
+    Splitter1->addWidget(ImageEnView1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({ScaleToScreen(this, 25), width()});
+    row->addWidget(Splitter1);
 
     LblToOpen = new QLabel(QStringLiteral("Press [Ctrl+O] or Click the Open Folder Button to Open an Image Folder"),
                            ImageEnView1->viewport());
@@ -711,13 +758,6 @@ void TMainOWForm::BuildLayout()
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
     statusBar()->addPermanentWidget(MainProgressBar);
-
-    auto* cursorTools = new QVBoxLayout(CursorPanel);
-    cursorTools->setContentsMargins(1, 1, 1, 1);
-    SBMagnifier = MakeToolButton(CursorPanel, "SBMagnifier", "edit-find", "Magnifier|Magnify Part of the Image");
-    SBMagnifier->setCheckable(true);
-    cursorTools->addWidget(SBMagnifier);
-    cursorTools->addStretch();
 
     ZoomPanel = new TZoomPanel(central);
 

@@ -5,6 +5,7 @@
 #include "viewer/picturestate.h"
 #include "viewer/screenmode.h"
 #include "viewer/zoomcontroller.h"
+#include "widgets/cursorpanel.h"
 
 #include <QColor>
 #include <functional>
@@ -23,6 +24,7 @@ class QToolButton;
 
 namespace orv {
 
+class TCursorTools;
 class TEditController;
 class TEditMenus;
 class TFolderTabs;
@@ -97,6 +99,7 @@ public:
     TSlideShowMenus& SlideShowMenus() { return *FSlideShowMenus; }
     TEditController& Editor() { return *FEditor; }
     TEditMenus& EditMenus() { return *FEditMenus; }
+    TCursorTools& CursorTools() { return *FCursorTools; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
     /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
@@ -111,7 +114,8 @@ public:
 
     // Components, by their names in the design.
     QWidget* SubMainPanel;
-    QWidget* CursorPanel;
+    QSplitter* Splitter1;
+    TCursorPanel* CursorPanel;
     TImageView* ImageEnView1;
     QLabel* LblToOpen;
     QLabel* OpenBtnImage;
@@ -156,6 +160,7 @@ private:
     void WireScreenMode();
     void WireCommands();
     void WireEditing();
+    void WireCursorTools();
     void WireFolderTabs();
     void WireSlideShow();
     void OpenRecentFolder(const QString& entry);
@@ -182,6 +187,7 @@ private:
     TMainMenus* FMenus;
     TEditController* FEditor = nullptr;
     TEditMenus* FEditMenus = nullptr;
+    TCursorTools* FCursorTools = nullptr;
     TViewerKeys* FKeys;
     TFolderTabs* FFolderTabs = nullptr;
     TRecentFolders* FRecent;

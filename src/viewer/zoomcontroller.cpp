@@ -58,16 +58,21 @@ void TZoomController::SetZoom(double percent)
         FViewer.SetZoom(percent);
 }
 
-void TZoomController::ZoomBy(double delta)
+std::optional<double> TZoomController::SteppedZoom(double current, double delta)
 {
-    const double current = FViewer.Zoom();
     if (current + delta < 0)
-        return;
+        return std::nullopt;
     if (current == 1 && delta == 10)
         delta = 9;
     else if (current == 10 && delta == -10)
         delta = -9;
-    SetZoom(current + delta);
+    return current + delta;
+}
+
+void TZoomController::ZoomBy(double delta)
+{
+    if (const std::optional<double> zoom = SteppedZoom(FViewer.Zoom(), delta))
+        SetZoom(*zoom);
 }
 
 void TZoomController::ZoomToFit()

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace orv {
 
 class TImageView;
@@ -44,6 +46,9 @@ public:
     /// The zoom slider at position (1 to 1000), snapped to multiples of 10 near them.
     void SliderMoved(int position);
 
+    /// The zoom a step of delta points leads to from current: none below 0; from 1 % up and
+    /// from 10 % down the step is 9.
+    static std::optional<double> SteppedZoom(double current, double delta);
     /// 141 and 142 go down to 140, 148 and 149 up to 150, others stay.
     static int SnapSliderPosition(int position);
     /// The zoom box text: the shortest decimal form and "%".

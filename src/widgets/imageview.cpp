@@ -185,6 +185,24 @@ void TImageView::SetZoom(double percent)
     ApplyZoom(percent, ViewToBitmap(centre), centre);
 }
 
+void TImageView::ZoomAt(double percent, const QPointF& viewPoint)
+{
+    ApplyZoom(percent, ViewToBitmap(viewPoint), viewPoint);
+}
+
+void TImageView::ZoomToRect(const QRectF& bitmapRect)
+{
+    if (FImage.isNull() || bitmapRect.isEmpty())
+        return;
+    const QSize view = viewport()->size();
+    const double zoom = std::min(view.width() * 100.0 / bitmapRect.width(), view.height() * 100.0 / bitmapRect.height());
+    ApplyZoom(zoom, bitmapRect.center(), QPointF(view.width() / 2.0, view.height() / 2.0));
+    // Scroll bars that came with the zoom made the view smaller: centre the part again.
+    const QPointF centre = bitmapRect.center() * (FZoom / 100);
+    horizontalScrollBar()->setValue(qRound(centre.x() - viewport()->width() / 2.0));
+    verticalScrollBar()->setValue(qRound(centre.y() - viewport()->height() / 2.0));
+}
+
 void TImageView::ApplyZoom(double percent, QPointF anchorBitmap, QPointF anchorView)
 {
     percent = std::clamp(percent, MinZoom, MaxZoom);
@@ -350,6 +368,8 @@ void TImageView::paintEvent(QPaintEvent*)
         return;
     }
     PaintView(painter);
+    if (FOverlay && !FImage.isNull())
+        FOverlay(painter);
     if (!FImage.isNull())
         qCDebug(lcWidgets) << "Picture painted:" << FImage.size(); // what the start-up benchmark waits for
 }

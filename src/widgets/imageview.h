@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace orv {
 
 /// A scrollable view of one picture: zoom in percent (fractions allowed), auto-shrink, the fit
@@ -69,6 +71,10 @@ public:
     /// is shown at 100 %, also after every resize.
     bool AutoShrink() const { return FAutoShrink; }
     void SetAutoShrink(bool on);
+    /// Sets the zoom keeping the picture point under viewPoint (viewport pixels) in place.
+    void ZoomAt(double percent, const QPointF& viewPoint);
+    /// Zooms so that a part of the picture (picture pixels) fills the view, centred in it.
+    void ZoomToRect(const QRectF& bitmapRect);
     /// Fits the whole picture into the view, enlarging a small one.
     void Fit();
     void FitToWidth();
@@ -89,6 +95,10 @@ public:
     bool ShowsAlpha() const { return FShowAlpha; }
     void SetShowsAlpha(bool on);
     void SetBorderVisible(bool visible);
+
+    /// Drawn over the picture on every paint (selection frames, a shape being drawn); transition
+    /// frames and RenderView leave it out.
+    void SetOverlay(std::function<void(QPainter&)> overlay) { FOverlay = std::move(overlay); }
 
     /// Takes the view as it looks now (a running transition's frame included) as the start of
     /// the next transition; a running transition stops there.
@@ -140,6 +150,7 @@ private:
     QSize FFullSize;
     bool FReduced = false;
     std::function<void()> FFullImageWaiter;
+    std::function<void(QPainter&)> FOverlay;
     mutable QImage FOpaqueImage; // the picture without its alpha channel, when transparency is off
     double FZoom = 100;
     bool FAutoShrink = false;

@@ -269,7 +269,7 @@ private slots:
         QTest::newRow("free rotate 90") << "FreeRotate" << 0 << 90 << "Free Rotate";
         QTest::newRow("HSV value -100") << "AdjustColors" << 1 << -100 << "Color Adjustment";
         QTest::newRow("user filter") << "MoreSpecialEffects" << 0 << 3 << "Special Effect";
-        QTest::newRow("wave") << "MoreSpecialEffects" << 2 << 20 << "Special Effect";
+        QTest::newRow("wave") << "MoreSpecialEffects" << 3 << 20 << "Special Effect"; // after User filter and Bump map
     }
 
     void PreviewDialogsApplyTheirPageOnOk()
@@ -317,8 +317,8 @@ private slots:
         QTRY_VERIFY(!dialog.Preview().isNull());
         QCOMPARE(dialog.Preview().size(), QSize(320, 256));
         const QImage neutral = dialog.Preview();
-        dialog.Pages()->setCurrentIndex(5); // Gamma Correction
-        dialog.Field(5, 0)->setValue(250);
+        dialog.Pages()->setCurrentIndex(6); // Gamma Correction, after Equalization and FFT
+        dialog.Field(6, 0)->setValue(250);
         QTRY_VERIFY(dialog.Preview() != neutral);
         QCOMPARE(dialog.Preview().size(), QSize(320, 256));
     }

@@ -318,7 +318,7 @@ private slots:
         magnifier.PointerLeft();
         QCOMPARE(magnifier.PresenceCount(), 0);
         QVERIFY(!lens->isVisible());
-        W->Form->SBMagnifier->click();
+        W->Form->findChild<QToolButton*>(QStringLiteral("SBArrow"))->click(); // another tool ends it
         QVERIFY(!magnifier.Active());
     }
 
