@@ -173,7 +173,8 @@ void TOpenFolderForm::BuildLayout()
         ClearPreview();
         TryAccept();
     });
-    connect(ImageListBox, &QListWidget::currentRowChanged, this, [this] {
+    // The selection, not the current row: a click moves the current row before it selects.
+    connect(ImageListBox, &QListWidget::itemSelectionChanged, this, [this] {
         if (!FFilling)
             FileClicked();
     });
