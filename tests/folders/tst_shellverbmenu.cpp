@@ -1,13 +1,20 @@
 #include "core/nativefilename.h"
+#include "folders/fakefolderhost.h"
+#include "folders/foldermodel.h"
+#include "folders/folderviewcontroller.h"
+#include "folders/folderviewform.h"
 #include "folders/shellverbmenu.h"
 #include "support/desktopfixture.h"
 #include "support/scriptedprompter.h"
+#include "support/testpictures.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,6 +85,38 @@ private slots:
         QTRY_COMPARE(desktop.RecorderRuns(), 1);
         QTRY_COMPARE(desktop.RecordedArguments(), (QByteArrayList{folder + '/' + names[0], folder + '/' + names[1]}));
         QVERIFY(prompter.Questions().isEmpty());
+    }
+
+    void TheFolderViewsButtonRunsTheProgramOnTheSelection()
+    {
+        TTemporaryDesktop desktop;
+        QVERIFY(desktop.AddApp("recorder.desktop", "Recorder", "image/bmp;", desktop.Recorder() + " %F"));
+        const QString folder = desktop.Root() + QStringLiteral("/pics");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(Flat(8, 8, qRgb(1, 2, 3)).save(folder + QStringLiteral("/with space.bmp"), "BMP"));
+        QVERIFY(Flat(8, 8, qRgb(1, 2, 3)).save(folder + QStringLiteral("/plain.bmp"), "BMP"));
+        const QByteArray odd = QFile::encodeName(folder) + "/caf\xe9.bmp";
+        QVERIFY(std::rename(QFile::encodeName(folder + QStringLiteral("/plain.bmp")).constData(), odd.constData()) == 0);
+        TFakeHost host;
+        TScriptedPrompter prompter;
+        QWidget window;
+        auto* view = new TFolderViewForm(host, prompter, &window);
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.show();
+        host.SetCurrentFolderView(view->Ops());
+        QSignalSpy loaded(&view->Controller(), &TFolderViewController::ListingLoaded);
+        view->OpenFolder(folder + QLatin1Char('/'));
+        QVERIFY(loaded.wait());
+        view->Model().SelectAll();
+        view->Controller().UpdateCommands();
+        QVERIFY(view->BtnShellExecute->isEnabled());
+        QCOMPARE(view->BtnShellExecute->toolTip(), QStringLiteral("Open in Another Program"));
+        QCOMPARE(Captions(view->ShellVerbs->ShellPopupMenu), QStringList{"Recorder"});
+        view->ShellVerbs->ShellPopupMenu->actions().front()->trigger();
+        QTRY_COMPARE(desktop.RecorderRuns(), 1);
+        QByteArrayList recorded = desktop.RecordedArguments();
+        std::sort(recorded.begin(), recorded.end());
+        QCOMPARE(recorded, (QByteArrayList{odd, QFile::encodeName(folder) + "/with space.bmp"}));
     }
 
     void AProgramThatCannotStartIsReported()
