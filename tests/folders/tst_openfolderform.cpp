@@ -232,6 +232,27 @@ private slots:
         QVERIFY(!FPrompter->AskedUnexpectedly());
     }
 
+    void MovingUpDoesNotExpandButASiblingOpens()
+    {
+        FRecent = {FPics};
+        MakeForm();
+        QTreeWidgetItem* pics = FForm->StShellTree->currentItem();
+        QTreeWidgetItem* parent = pics->parent();
+        QCOMPARE(TFolderTreeView::PathOf(parent), Root());
+        FForm->StShellTree->collapseItem(parent);
+        ClickTreeItem(parent);
+        QCOMPARE(FForm->StShellTree->SelectedFolder(), Root());
+        QVERIFY(!parent->isExpanded());
+        FForm->StShellTree->expandItem(parent);
+        QTreeWidgetItem* empty = nullptr;
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i)->text(0) == QLatin1String("empty"))
+                empty = parent->child(i);
+        QVERIFY(empty && !empty->isExpanded());
+        ClickTreeItem(empty);
+        QVERIFY(empty->isExpanded());
+    }
+
     void APictureWithANonUtf8NameIsPreviewedAndOpened()
     {
         FRecent = {FPics};
