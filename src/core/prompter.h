@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fileops/collisionchoice.h"
+
 #include <QFlags>
 #include <QString>
 
@@ -77,6 +79,10 @@ public:
     virtual void ShowUnsupportedFormat(const QString& fileName) = 0;
     /// The notice that the program could not become the default handler of an extension.
     virtual void ShowDefaultHandlerFailure(const QString& extension) = 0;
+    /// A copied or moved picture meets a file of the same name in folder. By default a message box
+    /// whose buttons stand for the choices: Yes replace, No skip, Ignore keep both, the "to all"
+    /// buttons (All for keep both) apply to every further collision, Cancel stops.
+    virtual TCollisionAnswer AskFileCollision(const QString& name, const QString& folder);
 };
 
 /// The message box every prompt of the program goes through.

@@ -4,6 +4,7 @@
 
 namespace orv {
 
+class TFileOperations;
 class TFolderViewOps;
 
 /// What a folder view requires of the main window. The window implements it; tests use a small
@@ -51,6 +52,8 @@ public:
     virtual void ShowStatusText(const QString& text) = 0;
     virtual bool TransitionRunning() const = 0;
     virtual bool SlideShowRunning() const = 0;
+    /// The program's file commands and file clipboard; none leaves the view without them.
+    virtual TFileOperations* FileOperations() { return nullptr; }
 
 protected:
     TFolderHost() = default;

@@ -4,6 +4,7 @@
 #include "core/nativefilename.h"
 #include "core/prompter.h"
 #include "folders/disktracker.h"
+#include "folders/folderfilecommands.h"
 #include "folders/folderhost.h"
 #include "folders/foldermodel.h"
 #include "folders/foldertexts.h"
@@ -78,6 +79,7 @@ TFolderViewForm::TFolderViewForm(TFolderHost& host, TPrompter& prompter, QWidget
     FListModel = new TPictureListModel(*FModel, this);
     FUpdater = new TFolderUpdater(*FController, FHost, [this] { return isVisible(); }, this);
     BuildLayout();
+    FFileCommands = new TFolderFileCommands(*this, FHost);
     BuildMenus();
     WireModel();
     WireStrip();
@@ -262,6 +264,9 @@ void TFolderViewForm::BuildMenus()
     connect(ThumbMenu->addAction(QStringLiteral("Refresh View [Shift+F5]")), &QAction::triggered, this,
             &TFolderViewForm::SyncWithDisk);
     ThumbMenu->addSeparator();
+    const TFolderFileCommands& files = *FFileCommands;
+    ThumbMenu->addActions({files.CutItem, files.CopyItem, files.PasteItem, files.DeleteItem, files.RenameItem});
+    ThumbMenu->addSeparator();
     QAction* dock = ThumbMenu->addAction(QStringLiteral("Return to Filmstrip"));
     connect(dock, &QAction::triggered, this, [this] { emit DockRequested(this); });
     QAction* floatItem = ThumbMenu->addAction(QStringLiteral("Advanced Folder View..."));
@@ -286,9 +291,15 @@ void TFolderViewForm::BuildMenus()
     QAction* fileDock = file->addAction(QStringLiteral("Return to Filmstrip"));
     connect(fileDock, &QAction::triggered, this, [this] { emit DockRequested(this); });
     file->addSeparator();
+    file->addActions({files.RenameItem, files.DeleteItem});
+    file->addSeparator();
+    file->addActions({files.RenameFolderItem, files.DeleteFolderItem});
+    file->addSeparator();
     connect(file->addAction(QStringLiteral("Close Folder")), &QAction::triggered, this,
             &TFolderViewForm::CloseWithoutPrompt);
     QMenu* edit = MainMenu1->addMenu(QStringLiteral("Edit"));
+    edit->addActions({files.CutItem, files.CopyItem, files.PasteItem});
+    edit->addSeparator();
     connect(edit->addAction(QStringLiteral("Select All [Ctrl+A]")), &QAction::triggered, FController,
             &TFolderViewController::SelectAll);
     QMenu* view = MainMenu1->addMenu(QStringLiteral("View"));
@@ -463,21 +474,9 @@ void TFolderViewForm::MaybeStartDrag(const QPoint& position)
         FModel->ApplyClick(name, Qt::LeftButton, FPressModifiers, true);
         FController->RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
     }
-    QList<QUrl> urls;
-    for (const QString& selected : FModel->Selected()) {
-        const int index = FModel->IndexOfName(selected);
-        if (index >= 0) // by the file's exact bytes, so any name survives the trip
-            urls << QUrl::fromEncoded("file://" + EncodeFileName(FModel->Entry(index).FileName).toPercentEncoding("/"));
-    }
     FDragging = true;
     FPressIndex = -1;
-    auto* mime = new QMimeData;
-    mime->setUrls(urls);
-    auto* drag = new QDrag(ThumbView);
-    drag->setMimeData(mime);
-    if (const QImage thumbnail = ThumbView->Thumbnail(FModel->IndexOfName(name)); !thumbnail.isNull())
-        drag->setPixmap(QPixmap::fromImage(thumbnail.scaled(64, 64, Qt::KeepAspectRatio)));
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    FFileCommands->DragSelection(ThumbView, ThumbView->Thumbnail(FModel->IndexOfName(name)));
     FDragging = false;
 }
 

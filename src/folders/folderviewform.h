@@ -24,6 +24,7 @@ class QToolButton;
 namespace orv {
 
 class TDiskTracker;
+class TFolderFileCommands;
 class TFolderUpdater;
 class TFolderViewController;
 class TFolderViewOps;
@@ -52,6 +53,10 @@ public:
     /// The view as the main window sees it.
     TFolderViewController& Controller() { return *FController; }
     TFolderViewOps* Ops();
+    /// The details list's rows.
+    TPictureListModel& ListModel() { return *FListModel; }
+    /// Copy, cut, paste, delete and rename, with their menu items and keys.
+    TFolderFileCommands& FileCommands() { return *FFileCommands; }
 
     QString GetFolder() const;
     QString GetTitlePath() const;
@@ -167,6 +172,7 @@ private:
     TFolderModel* FModel;
     TFolderViewController* FController;
     TPictureListModel* FListModel;
+    TFolderFileCommands* FFileCommands = nullptr;
     TFolderUpdater* FUpdater;
     QStackedLayout* FPresentations;
     TListStyle FListStyle = TListStyle::Details;

@@ -1,5 +1,10 @@
 #include "folders/picturelistmodel.h"
 
+#include "folders/fileurls.h"
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPalette>
+
 #include "core/filetypes.h"
 #include "core/textroutines.h"
 #include "folders/foldermodel.h"
@@ -47,8 +52,14 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const
         return name;
     if (role == Qt::TextAlignmentRole && index.column() == SizeColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::DecorationRole && index.column() == NameColumn)
-        return FIcons.IconFor(FFolder.Entry(index.row()).FileName);
+    if (role == Qt::DecorationRole && index.column() == NameColumn) {
+        const QIcon icon = FIcons.IconFor(FFolder.Entry(index.row()).FileName);
+        return IsGhosted(index.row()) ? QIcon(icon.pixmap(16, QIcon::Disabled)) : icon;
+    }
+    if (role == Qt::ForegroundRole && IsGhosted(index.row()))
+        return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+    if (role == Qt::EditRole && index.column() == NameColumn)
+        return FFolder.GetCaption(name);
     if (role != Qt::DisplayRole)
         return {};
     const PictureEntry& entry = FFolder.Entry(index.row());
@@ -80,6 +91,55 @@ QVariant TPictureListModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::TextAlignmentRole && section == SizeColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
+}
+
+} // namespace orv
+
+namespace orv {
+
+Qt::ItemFlags TPictureListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!index.isValid())
+        return flags;
+    flags |= Qt::ItemIsDragEnabled;
+    if (index.column() == NameColumn && FRename && !FFolder.IsWebFolder())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TPictureListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.column() != NameColumn || !FRename || index.row() >= FFolder.GetCount())
+        return false;
+    // The rename updates the folder model, which tells the rows itself.
+    return FRename(FFolder.Names()[index.row()], value.toString());
+}
+
+QStringList TPictureListModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TPictureListModel::mimeData(const QModelIndexList& indexes) const
+{
+    QStringList paths;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() == NameColumn && index.row() < FFolder.GetCount())
+            paths << FFolder.Entry(index.row()).FileName;
+    }
+    return FilesMimeData(paths, false);
+}
+
+void TPictureListModel::GhostsChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::ForegroundRole, Qt::DecorationRole});
+}
+
+bool TPictureListModel::IsGhosted(int row) const
+{
+    return FGhosted && row < FFolder.GetCount() && FGhosted(FFolder.Entry(row).FileName);
 }
 
 } // namespace orv

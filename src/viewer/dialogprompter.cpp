@@ -3,12 +3,14 @@
 #include "viewer/helpdlg.h"
 #include "viewer/notificationdlg.h"
 
+#include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace orv {
 
 TDialogPrompter::TDialogPrompter(THelpDlg& helpDlg, TNotificationDlg& notificationDlg, QWidget* parent)
-    : FHelpDlg(helpDlg), FNotificationDlg(notificationDlg), FMessageBoxes(parent)
+    : FHelpDlg(helpDlg), FNotificationDlg(notificationDlg), FMessageBoxes(parent), FParent(parent)
 {
 }
 
@@ -64,6 +66,30 @@ void TDialogPrompter::ShowDefaultHandlerFailure(const QString& extension)
 {
     FHelpDlg.PrepareDefaultHandlerFailure(extension);
     FHelpDlg.Run();
+}
+
+TCollisionAnswer TDialogPrompter::AskFileCollision(const QString& name, const QString& folder)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm File Replace"),
+                    QStringLiteral("A file named \"%1\" already exists in \"%2\".").arg(name, folder),
+                    QMessageBox::NoButton, FParent);
+    QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+    QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::RejectRole);
+    QPushButton* keepBoth = box.addButton(QStringLiteral("&Keep Both"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    // Skipping is the answer that can lose nothing.
+    box.setDefaultButton(skip);
+    auto* all = new QCheckBox(QStringLiteral("&Apply to all"), &box);
+    box.setCheckBox(all);
+    box.exec();
+    const bool toAll = all->isChecked();
+    if (box.clickedButton() == replace)
+        return {TCollisionChoice::Replace, toAll};
+    if (box.clickedButton() == skip)
+        return {TCollisionChoice::Skip, toAll};
+    if (box.clickedButton() == keepBoth)
+        return {TCollisionChoice::KeepBoth, toAll};
+    return {TCollisionChoice::Cancel, false};
 }
 
 } // namespace orv

@@ -20,11 +20,13 @@ public:
     TModalResult ShowError(const TErrorReport& report) override;
     void ShowUnsupportedFormat(const QString& fileName) override;
     void ShowDefaultHandlerFailure(const QString& extension) override;
+    TCollisionAnswer AskFileCollision(const QString& name, const QString& folder) override;
 
 private:
     THelpDlg& FHelpDlg;
     TNotificationDlg& FNotificationDlg;
     TMessageBoxPrompter FMessageBoxes;
+    QWidget* FParent;
 };
 
 } // namespace orv

@@ -4,6 +4,8 @@
 #include "core/nativefilename.h"
 #include "core/picturenames.h"
 #include "core/settingsstore.h"
+#include "folders/fileoperations.h"
+#include "folders/folderfilecommands.h"
 #include "folders/folderviewform.h"
 #include "core/prompter.h"
 #include "viewer/notificationdlg.h"
@@ -13,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
@@ -40,7 +44,47 @@ TFolderTabs::TFolderTabs(QTabWidget& tabs, TPictureState& state, TSettingsStore&
     TabHackTimer.setSingleShot(true);
     TabHackTimer.setInterval(1);
     connect(&TabHackTimer, &QTimer::timeout, this, &TFolderTabs::TabHackTimerTimer);
+    FFileOperations = new TFileOperations(*this, FPrompter, [this] { return FFolderViews; }, true, FWindow, this);
     BuildTabPopupMenu();
+    // Pictures dragged over a tab go to that tab's folder.
+    FTabs.tabBar()->setAcceptDrops(true);
+    FTabs.tabBar()->installEventFilter(this);
+}
+
+bool TFolderTabs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != FTabs.tabBar())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const int tab = FTabs.tabBar()->tabAt(drag->position().toPoint());
+        if (tab >= 0 && tab != FTabs.currentIndex())
+            FTabs.setCurrentIndex(tab);
+        TFolderViewForm* view = CurrentView();
+        if (view && FTabs.currentWidget() == view && view->FileCommands().AcceptsDrag(drag->mimeData(), drag->source())) {
+            drag->setDropAction(TFolderFileCommands::ViewOfDragSource(drag->source())
+                                        || drag->modifiers().testFlag(Qt::ShiftModifier)
+                                    ? Qt::MoveAction
+                                    : Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        TFolderViewForm* view = CurrentView();
+        if (view && FTabs.currentWidget() == view
+            && view->FileCommands().Drop(drop->mimeData(), drop->source(), drop->modifiers())) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TFolderTabs::BuildTabPopupMenu()
@@ -53,6 +97,10 @@ void TFolderTabs::BuildTabPopupMenu()
         if (FServices.HideFilmstrip)
             FServices.HideFilmstrip();
     });
+    connect(TabPopupMenu->addAction(QStringLiteral("Rename Folder...")), &QAction::triggered, this,
+            &TFolderTabs::RenameCurrentFolder);
+    connect(TabPopupMenu->addAction(QStringLiteral("Delete Folder")), &QAction::triggered, this,
+            &TFolderTabs::DeleteCurrentFolder);
     TabPopupMenu->addSeparator();
     connect(TabPopupMenu->addAction(QStringLiteral("Close Folder")), &QAction::triggered, this,
             &TFolderTabs::CloseFolder);
@@ -69,6 +117,20 @@ void TFolderTabs::BuildTabPopupMenu()
             TabActivated(tab);
         TabPopupMenu->popup(bar->mapToGlobal(position));
     });
+}
+
+void TFolderTabs::RenameCurrentFolder()
+{
+    if (TFolderViewForm* view = CurrentView())
+        FFileOperations->RenameFolder(*view);
+}
+
+void TFolderTabs::DeleteCurrentFolder()
+{
+    if (TFolderViewForm* view = CurrentView())
+        FFileOperations->DeleteFolder(*view);
+    if (FWindow)
+        FWindow->setFocus();
 }
 
 TFolderTabs::~TFolderTabs()

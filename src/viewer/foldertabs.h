@@ -16,6 +16,7 @@ class QWidget;
 
 namespace orv {
 
+class TFileOperations;
 class TFolderViewForm;
 class TPrompter;
 class TRecentFolders;
@@ -76,6 +77,9 @@ public:
     void CloseFolder();
     /// "Close All": every view from the last to the first, without prompts.
     void CloseAll();
+    /// "Rename Folder..." and "Delete Folder" (File menu, tab menu) on the current view's folder.
+    void RenameCurrentFolder();
+    void DeleteCurrentFolder();
     /// "Advanced Folder View...": shows the current view floating.
     void FloatCurrent();
     void Float(TFolderViewForm* view);
@@ -111,10 +115,14 @@ public:
     bool TransitionRunning() const override { return FServices.TransitionRunning && FServices.TransitionRunning(); }
     void ShowStatusText(const QString& text) override;
     bool SlideShowRunning() const override;
+    TFileOperations* FileOperations() override { return FFileOperations; }
 
 signals:
     /// The tab strip's height is to change (0 hides the filmstrip area).
     void FilmstripHeightChanged(int height);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildTabPopupMenu();
@@ -145,6 +153,7 @@ private:
     bool FMovingBackwards = false;
     QPoint FFloatingPosition{16, 16};
     QTimer TabHackTimer;
+    TFileOperations* FFileOperations = nullptr;
 };
 
 } // namespace orv

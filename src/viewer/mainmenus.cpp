@@ -115,6 +115,8 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
     AddItem(file, QStringLiteral("Close All"), QStringLiteral("CloseAll"), FCommands.CloseAll, false);
     AddItem(file, QStringLiteral("Advanced Folder View..."), QStringLiteral("AdvancedFolderView"),
             FCommands.AdvancedFolderView, false);
+    AddItem(file, QStringLiteral("Rename Folder..."), QStringLiteral("RenameFolder"), FCommands.RenameFolder, false);
+    AddItem(file, QStringLiteral("Delete Folder"), QStringLiteral("DeleteFolder"), FCommands.DeleteFolder, false);
     file->addSeparator();
     AddItem(file, QStringLiteral("Close"), QStringLiteral("Close"), FCommands.ClearViewer, false);
     file->addSeparator();

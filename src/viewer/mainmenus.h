@@ -35,6 +35,8 @@ public:
         std::function<void()> CloseFolder;
         std::function<void()> CloseAll;
         std::function<void()> AdvancedFolderView;
+        std::function<void()> RenameFolder;
+        std::function<void()> DeleteFolder;
     };
 
     TMainMenus(QMenuBar& menuBar, QMenu& popupMenu, TScreenMode& screenMode, TZoomController& zoom,

@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "folders/folderviewops.h"
 #include "core/filetypes.h"
+#include "folders/folderfilecommands.h"
 #include "folders/folderviewform.h"
 #include "folders/openfolderform.h"
 #include "viewer/editcontroller.h"
@@ -306,7 +307,7 @@ void TMainOWForm::UpdateFolderCommands()
     const bool timerOff = !FSlideShow || !FSlideShow->SlideShowTimer.isActive();
     const bool running = IsSlideShowRunning();
     const bool current = FFolderTabs->CurrentView() != nullptr && timerOff;
-    for (const char* name : {"CloseFolder", "AdvancedFolderView"})
+    for (const char* name : {"CloseFolder", "AdvancedFolderView", "RenameFolder", "DeleteFolder"})
         FMenus->Item(QLatin1String(name))->setEnabled(current);
     FMenus->Item(QStringLiteral("CloseAll"))->setEnabled(!FFolderTabs->FolderViews().isEmpty() && timerOff);
     FMenus->Item(QStringLiteral("OpenFolder"))->setEnabled(timerOff);
@@ -358,7 +359,9 @@ void TMainOWForm::WireCommands()
                              .OpenFolderDialog = [this] { OpenFolderDialog(); },
                              .CloseFolder = [this] { FFolderTabs->CloseFolder(); },
                              .CloseAll = [this] { FFolderTabs->CloseAll(); },
-                             .AdvancedFolderView = [this] { FFolderTabs->FloatCurrent(); }},
+                             .AdvancedFolderView = [this] { FFolderTabs->FloatCurrent(); },
+                             .RenameFolder = [this] { FFolderTabs->RenameCurrentFolder(); },
+                             .DeleteFolder = [this] { FFolderTabs->DeleteCurrentFolder(); }},
                             this);
     FRecent->SetMenu(FMenus->RecentMenu(), [this](const QString& entry) { OpenRecentFolder(entry); });
     UpdateFolderCommands();
@@ -409,7 +412,12 @@ void TMainOWForm::WireCommands()
          .PageBack = [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageBack(), true); },
          .PageForward = [this] { return CurrentFolderForm() && (CurrentFolderForm()->PageForward(), true); },
          .GoFirst = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoFirst(), true); },
-         .GoLast = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); }},
+         .GoLast = [this] { return CurrentFolderForm() && (CurrentFolderForm()->Controller().GoLast(), true); },
+         .FolderFileKey =
+             [this](int key, Qt::KeyboardModifiers modifiers) {
+                 return !FSlideShow->SlideShowTimer.isActive() && CurrentFolderForm()
+                        && CurrentFolderForm()->FileCommands().HandleKey(key, modifiers);
+             }},
         this);
     // Installed after the keys' own filter, so it sees a repeated key before the step it makes.
     auto* repeat = new TKeyRepeatWatch(*this, this);

@@ -81,7 +81,9 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
     case Qt::Key_F4:
         return modifiers == Qt::NoModifier && run(FCommands.ToggleFilmstrip);
     case Qt::Key_F5:
-        return modifiers != Qt::ShiftModifier && run(FCommands.ReloadPicture);
+        if (modifiers == Qt::ShiftModifier)
+            return FCommands.FolderFileKey && FCommands.FolderFileKey(key.key(), modifiers);
+        return run(FCommands.ReloadPicture);
     case Qt::Key_Escape:
         return run(FCommands.Escape);
     // Ctrl+S saves and Ctrl+P prints; S and P with any other modifiers are the slide show's.
@@ -102,7 +104,7 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
             return run(FCommands.UndoEdit);
         return modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && run(FCommands.RedoEdit);
     default:
-        return false;
+        return FCommands.FolderFileKey && FCommands.FolderFileKey(key.key(), modifiers);
     }
 }
 

@@ -45,6 +45,9 @@ public:
         std::function<bool()> PageForward;
         std::function<bool()> GoFirst;
         std::function<bool()> GoLast;
+        /// The current folder view's file keys (cut, copy, paste, delete, rename, Shift+F5);
+        /// false when it takes none of them.
+        std::function<bool(int key, Qt::KeyboardModifiers modifiers)> FolderFileKey;
     };
 
     /// window: keys of this window and its children only; keyOwners: controls that keep their keys.

@@ -13,6 +13,8 @@ namespace orv {
 // A main window reduced to its record of what the view asked of it.
 class TFakeHost : public TFolderHost {
 public:
+    /// The file commands the views reach, when the test gives them some.
+    TFileOperations* Files = nullptr;
     TFolderViewOps* CurrentFolderView() const override { return View; }
     void SetCurrentFolderView(TFolderViewOps* view) override { View = view; }
     QString CurrentName() const override { return Name; }
@@ -56,6 +58,7 @@ public:
     }
     bool TransitionRunning() const override { return false; }
     bool SlideShowRunning() const override { return false; }
+    TFileOperations* FileOperations() override { return Files; }
 
     TFolderViewOps* View = nullptr;
     QString Name;

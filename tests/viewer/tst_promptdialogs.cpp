@@ -223,6 +223,47 @@ private slots:
         });
         QCOMPARE(dialog.Run(), TModalResult::Ok);
     }
+
+    void FileCollisionOffersEveryChoice_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("toAll");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("replace") << "&Replace" << false << int(TCollisionChoice::Replace);
+        QTest::newRow("skip, to all") << "&Skip" << true << int(TCollisionChoice::Skip);
+        QTest::newRow("keep both, to all") << "&Keep Both" << true << int(TCollisionChoice::KeepBoth);
+        QTest::newRow("cancel") << "&Cancel" << false << int(TCollisionChoice::Cancel);
+        QTest::newRow("enter skips") << QString() << false << int(TCollisionChoice::Skip);
+    }
+
+    void FileCollisionOffersEveryChoice()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, toAll);
+        QFETCH(int, choice);
+        THelpDlg dialog;
+        TNotificationDlg notification(*FSettings);
+        TDialogPrompter prompter(dialog, notification);
+        QString shownText;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = nullptr;
+            QTRY_VERIFY((box = QApplication::activeModalWidget()) != nullptr);
+            shownText = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            if (toAll)
+                box->findChild<QCheckBox*>()->setChecked(true);
+            if (button.isEmpty()) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+                return;
+            }
+            for (QPushButton* push : box->findChildren<QPushButton*>())
+                if (QString(push->text()).remove(QLatin1Char('&')) == QString(button).remove(QLatin1Char('&')))
+                    QTest::mouseClick(push, Qt::LeftButton);
+        });
+        const TCollisionAnswer answer = prompter.AskFileCollision(QStringLiteral("a.jpg"), QStringLiteral("/pictures"));
+        QCOMPARE(int(answer.Choice), choice);
+        QCOMPARE(answer.ApplyToAll, toAll);
+        QVERIFY(shownText.contains(QStringLiteral("a.jpg")) && shownText.contains(QStringLiteral("/pictures")));
+    }
 };
 
 QTEST_MAIN(TestPromptDialogs)
