@@ -3,7 +3,22 @@
 #include "core/filetypes.h"
 #include "core/textroutines.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 namespace orv {
+
+QString FileDateText(const QDateTime& time)
+{
+    // The locale's long time names its time zone too; the lists show plain local time.
+    static const QString format = [] {
+        const QLocale locale = QLocale::system();
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+        timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+        return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + timeFormat.trimmed();
+    }();
+    return QLocale::system().toString(time.toLocalTime(), format);
+}
 
 QString FolderCountText(int count, qint64 totalBytes)
 {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace orv {
 
 // Status texts and command captions of a folder view, by what is listed and selected.
+
+/// A file time in the system's short date and long time (local time, no zone name).
+QString FileDateText(const QDateTime& time);
 
 /// Status panel 0: "%d Images File(s) (" + SizeText of the total + ")".
 QString FolderCountText(int count, qint64 totalBytes);

@@ -1,5 +1,6 @@
 #include "folders/folderviewform.h"
 
+#include "core/filetypes.h"
 #include "core/nativefilename.h"
 #include "core/prompter.h"
 #include "folders/disktracker.h"
@@ -9,6 +10,7 @@
 #include "folders/foldertexts.h"
 #include "folders/folderupdater.h"
 #include "folders/picturelistmodel.h"
+#include "folders/shellverbmenu.h"
 #include "folders/sortkeys.h"
 #include "widgets/busycursor.h"
 #include "widgets/thumbnailhint.h"
@@ -111,7 +113,11 @@ void TFolderViewForm::BuildLayout()
     BtnSort = IconButton(FolderControlPanel, "BtnSort", "view-sort-ascending", QStringLiteral("Sort Images"));
     BtnSort->setPopupMode(QToolButton::InstantPopup);
     BtnRefresh = IconButton(FolderControlPanel, "BtnRefresh", "view-refresh", QStringLiteral("Refresh View [Shift+F5]"));
-    for (QToolButton* button : {BtnClose, BtnViewMode, BtnSort, BtnRefresh})
+    BtnShellExecute = IconButton(FolderControlPanel, "BtnShellExecute", "system-run", QStringLiteral("Open in Another Program"));
+    BtnShellExecute->setStatusTip(QStringLiteral("Open Selected Images in Another Program"));
+    ShellVerbs = new TShellVerbMenu(*BtnShellExecute, FPrompter,
+                                    TOpenWith(TXdgFolders::FromEnvironment(), {EncodeFileName(GetMainAppPath())}), this);
+    for (QToolButton* button : {BtnClose, BtnViewMode, BtnSort, BtnRefresh, BtnShellExecute})
         tools->addWidget(button);
     tools->addStretch();
     column->addWidget(FolderControlPanel);
@@ -711,6 +717,7 @@ void TFolderViewForm::UpdateCommands()
     const int one = selected == 1 ? FModel->IndexOfName(FModel->Selected().first()) : -1;
     StatusPanel1->setText(SelectionStatusText(selected, one >= 0 ? FModel->Entry(one).FileName : QString(),
                                               one >= 0 ? FModel->Entry(one).FileSize : 0));
+    ShellVerbs->BuildShellVerbMenu(GetFolder(), FModel->Selected());
 }
 
 QAbstractItemView* TFolderViewForm::CurrentList() const

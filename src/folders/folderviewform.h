@@ -32,6 +32,7 @@ class TFolderHost;
 class TFolderModel;
 class TPictureListModel;
 class TPrompter;
+class TShellVerbMenu;
 class TThumbnailStrip;
 
 /// One open folder: the model of its pictures and selection, shown docked as a filmstrip in a tab
@@ -120,6 +121,9 @@ public:
     QToolButton* BtnViewMode;
     QToolButton* BtnSort;
     QToolButton* BtnRefresh;
+    /// "Open in Another Program" with its drop-down of the desktop's programs.
+    QToolButton* BtnShellExecute;
+    TShellVerbMenu* ShellVerbs;
     QMenu* ThumbMenu;
     QMenu* SortMenu;
     QMenuBar* MainMenu1;

@@ -8,31 +8,14 @@
 #include "core/filetypes.h"
 #include "core/textroutines.h"
 #include "folders/foldermodel.h"
+#include "folders/foldertexts.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
-#include <QApplication>
-#include <QIcon>
-#include <QMimeDatabase>
-#include <QStyle>
 
 namespace orv {
 
-namespace {
-
-// The locale's long time names its time zone too; the column shows plain local time.
-QString DateTimeFormat(const QLocale& locale)
-{
-    QString time = locale.timeFormat(QLocale::LongFormat);
-    time.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed();
-}
-
-} // namespace
 
 TPictureListModel::TPictureListModel(TFolderModel& folder, QObject* parent)
-    : QAbstractTableModel(parent), FFolder(folder), FDateFormat(DateTimeFormat(QLocale::system()))
+    : QAbstractTableModel(parent), FFolder(folder)
 {
     connect(&FFolder, &TFolderModel::ListAboutToChange, this, [this] { beginResetModel(); });
     connect(&FFolder, &TFolderModel::ListChanged, this, [this] { endResetModel(); });
@@ -57,7 +40,7 @@ int TPictureListModel::columnCount(const QModelIndex& parent) const
 
 QString TPictureListModel::DateText(const QDateTime& time) const
 {
-    return QLocale::system().toString(time.toLocalTime(), FDateFormat);
+    return FileDateText(time);
 }
 
 QVariant TPictureListModel::data(const QModelIndex& index, int role) const
@@ -70,7 +53,7 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() == SizeColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::DecorationRole && index.column() == NameColumn) {
-        const QIcon icon = IconFor(FFolder.Entry(index.row()).FileName);
+        const QIcon icon = FIcons.IconFor(FFolder.Entry(index.row()).FileName);
         return IsGhosted(index.row()) ? QIcon(icon.pixmap(16, QIcon::Disabled)) : icon;
     }
     if (role == Qt::ForegroundRole && IsGhosted(index.row()))
@@ -96,22 +79,6 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QIcon TPictureListModel::IconFor(const QString& path) const
-{
-    const QString extension = ExtractFileExtLower(path);
-    if (extension == QLatin1String(".ico"))
-        return QIcon(path); // an icon file shows itself
-    auto cached = FIcons.constFind(extension);
-    if (cached != FIcons.constEnd())
-        return *cached;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    FIcons.insert(extension, icon);
-    return icon;
 }
 
 QVariant TPictureListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "folders/filetypeicons.h"
+
 #include <QAbstractTableModel>
-#include <QHash>
-#include <QIcon>
 
 #include <functional>
 
@@ -45,14 +45,10 @@ public:
     QString DateText(const QDateTime& time) const;
 
 private:
-    /// The file type's small icon, cached by lower-case extension; an icon file shows itself.
-    QIcon IconFor(const QString& path) const;
-
     std::function<bool(const QString&, const QString&)> FRename;
     std::function<bool(const QString&)> FGhosted;
     TFolderModel& FFolder;
-    QString FDateFormat;
-    mutable QHash<QString, QIcon> FIcons;
+    mutable TFileTypeIcons FIcons;
 };
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include "core/filetypes.h"
 #include "folders/folderfilecommands.h"
 #include "folders/folderviewform.h"
+#include "folders/openfolderform.h"
 #include "viewer/cursortools.h"
 #include "viewer/editcontroller.h"
 #include "viewer/editmenus.h"
@@ -272,10 +273,25 @@ void TMainOWForm::OpenFolderDialog()
 {
     if (IsSlideShowRunning() || !CheckSaveChanges())
         return;
-    const QString folder = FFolderChooser ? FFolderChooser()
-                                          : QFileDialog::getExistingDirectory(this, QStringLiteral("Open Image Folder"));
-    if (!folder.isEmpty())
-        FFolderTabs->OpenFolderOrWeb(folder + QLatin1Char('/'));
+    QString path;
+    if (FFolderChooser) {
+        const QString folder = FFolderChooser();
+        if (!folder.isEmpty())
+            path = AppendToPath(folder, QString());
+    } else {
+        if (!FOpenFolderForm) {
+            TBusyCursor busy;
+            TOpenFolderServices services;
+            services.RecentFolders = [this] { return FRecent->Items(); };
+            services.CheckFolder = [this](const QString& folder) { return FRecent->ValidateRecentFolder(folder); };
+            FOpenFolderForm = new TOpenFolderForm(FPrompter, services, this);
+            connect(FRecent, &TRecentFolders::EntryRemoved, FOpenFolderForm, &TOpenFolderForm::RemoveRecentFolder);
+        }
+        if (FOpenFolderForm->exec() == QDialog::Accepted)
+            path = FOpenFolderForm->ChosenPath();
+    }
+    if (!path.isEmpty())
+        FFolderTabs->OpenFolderOrWeb(path);
 }
 
 void TMainOWForm::OpenRecentFolder(const QString& entry)

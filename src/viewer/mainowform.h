@@ -28,6 +28,7 @@ class TCursorTools;
 class TEditController;
 class TEditMenus;
 class TFolderTabs;
+class TOpenFolderForm;
 class TFolderViewForm;
 class TImageView;
 class TMagnifier;
@@ -102,7 +103,7 @@ public:
     TCursorTools& CursorTools() { return *FCursorTools; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
-    /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
+    /// Replaces the open-folder dialog of OpenFolderDialog (tests answer without a dialog);
     /// the chooser returns the folder picked, or an empty text.
     void SetFolderChooser(std::function<QString()> chooser) { FFolderChooser = std::move(chooser); }
     /// Opens a web site as a folder (a browser hand-off); until web folder views exist only the
@@ -198,6 +199,8 @@ private:
     bool FSettingFilmstripHeight = false;
     std::function<std::optional<QColor>(const QColor&)> FColorChooser;
     std::function<QString()> FFolderChooser;
+    /// "Open Image Folder", made on first use and kept for the run.
+    TOpenFolderForm* FOpenFolderForm = nullptr;
     std::function<void(const QString&, const TWWWSettings&)> FWebSiteOpener;
     Qt::WindowStates FSavedWindowState;
     bool FAnimateGif = true;

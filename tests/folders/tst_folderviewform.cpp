@@ -227,7 +227,8 @@ private slots:
             hints << button->toolTip();
             QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
         }
-        QCOMPARE(hints, (QStringList{"Close Folder", "Advanced Folder View...", "Sort Images", "Refresh View [Shift+F5]"}));
+        QCOMPARE(hints, (QStringList{"Close Folder", "Advanced Folder View...", "Sort Images", "Refresh View [Shift+F5]",
+                                     "Open in Another Program"}));
 
         const qint64 docked = FView->BtnViewMode->icon().cacheKey();
         FView->FloatView(QPoint(10, 10));

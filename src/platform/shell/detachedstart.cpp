@@ -8,7 +8,8 @@
 
 namespace orv {
 
-bool StartDetached(const QByteArray& program, const QByteArrayList& arguments, QString* errorText)
+bool StartDetached(const QByteArray& program, const QByteArrayList& arguments, QString* errorText,
+                   const QByteArray& workingFolder)
 {
     // Everything is prepared before fork: between fork and exec only async-signal-safe calls.
     QByteArrayList owned = QByteArrayList{program} + arguments;
@@ -28,6 +29,9 @@ bool StartDetached(const QByteArray& program, const QByteArrayList& arguments, Q
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             ::setsid();
+            if (!workingFolder.isEmpty() && ::chdir(workingFolder.constData()) != 0) {
+                // started in the inherited folder rather than not at all
+            }
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

@@ -1,0 +1,74 @@
+#include "folders/shellverbmenu.h"
+
+#include "core/filetypes.h"
+#include "core/nativefilename.h"
+#include "core/prompter.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QToolButton>
+
+namespace orv {
+
+namespace {
+
+QIcon ProgramIcon(const QString& icon)
+{
+    if (icon.isEmpty())
+        return {};
+    return QDir::isAbsolutePath(icon) ? QIcon(icon) : QIcon::fromTheme(icon);
+}
+
+} // namespace
+
+TShellVerbMenu::TShellVerbMenu(QToolButton& button, TPrompter& prompter, TOpenWith openWith, QObject* parent)
+    : QObject(parent), FButton(button), FPrompter(prompter), FOpenWith(std::move(openWith))
+{
+    ShellPopupMenu = new QMenu(&button);
+    ShellPopupMenu->setObjectName(QStringLiteral("ShellPopupMenu"));
+    button.setMenu(ShellPopupMenu);
+    button.setPopupMode(QToolButton::InstantPopup);
+    button.setEnabled(false);
+    connect(ShellPopupMenu, &QMenu::triggered, this, &TShellVerbMenu::RunShellVerb);
+}
+
+void TShellVerbMenu::BuildShellVerbMenu(const QString& folder, const QStringList& names)
+{
+    FVerbs.clear();
+    ShellPopupMenu->clear();
+    FFolder = folder;
+    FNames = names;
+    if (!folder.isEmpty() && !IsUrl(folder)) {
+        // One name per extension: a thousand selected photos cost one type's look-up.
+        QByteArrayList files;
+        QStringList extensions;
+        for (const QString& name : names) {
+            const QString extension = ExtractFileExtLower(name);
+            if (!extensions.contains(extension)) {
+                extensions << extension;
+                files << EncodeFileName(AppendToPath(folder, name));
+            }
+        }
+        FVerbs = FOpenWith.ProgramsForFiles(files);
+    }
+    for (qsizetype i = 0; i < FVerbs.size(); ++i) {
+        QAction* entry = ShellPopupMenu->addAction(ProgramIcon(FVerbs.at(i).Icon), FVerbs.at(i).Name);
+        entry->setData(int(i));
+    }
+    FButton.setEnabled(!FVerbs.isEmpty());
+}
+
+void TShellVerbMenu::RunShellVerb(QAction* entry)
+{
+    const int index = entry ? entry->data().toInt() : -1;
+    if (index < 0 || index >= FVerbs.size())
+        return;
+    QByteArrayList files;
+    for (const QString& name : FNames)
+        files << EncodeFileName(AppendToPath(FFolder, name));
+    QString error;
+    if (!TOpenWith::Run(FVerbs.at(index), files, EncodeFileName(FFolder), &error))
+        ShowMessageBox(FPrompter, error, TMsgDlgType::Error, TMsgDlgBtn::OK);
+}
+
+} // namespace orv
