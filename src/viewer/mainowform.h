@@ -30,6 +30,7 @@ class TFolderViewForm;
 class TImageView;
 class TMagnifier;
 class TRecentFolders;
+class TSaveController;
 class TSlideShow;
 class TSlideShowMenus;
 class TSlideShowTransitions;
@@ -70,7 +71,7 @@ public:
     TStartUpWork& StartUp() { return *FStartUp; }
     TFolderViewForm* CurrentFolderForm() const;
     void ShowPreviousPicture();
-    /// May ask whether to save an edited picture; false when the user chose to stay with it.
+    /// May save or ask whether to save an edited picture; false when the user stays with it.
     bool CheckSaveChanges();
     /// GIF animation on or off; read from the settings at creation, written at close. Switching
     /// restarts or stops the animation at once.
@@ -97,6 +98,7 @@ public:
     TSlideShowMenus& SlideShowMenus() { return *FSlideShowMenus; }
     TEditController& Editor() { return *FEditor; }
     TEditMenus& EditMenus() { return *FEditMenus; }
+    TSaveController& Saver() { return *FSaver; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
     /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
@@ -156,6 +158,7 @@ private:
     void WireScreenMode();
     void WireCommands();
     void WireEditing();
+    void WireSaving();
     void WireFolderTabs();
     void WireSlideShow();
     void OpenRecentFolder(const QString& entry);
@@ -182,6 +185,7 @@ private:
     TMainMenus* FMenus;
     TEditController* FEditor = nullptr;
     TEditMenus* FEditMenus = nullptr;
+    TSaveController* FSaver = nullptr;
     TViewerKeys* FKeys;
     TFolderTabs* FFolderTabs = nullptr;
     TRecentFolders* FRecent;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace orv {
+
+/// Puts bytes in place of the file at path (by its exact bytes), or creates it. The bytes are
+/// written in full to a new file beside it, synced to disk, given the old file's permissions and
+/// owner, and only then renamed over it: a write that fails (a full disk, a read-only folder)
+/// leaves the old file as it was and returns false with the reason in errorText. A symbolic link
+/// is followed, so the file it points to is the one replaced.
+bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
+
+} // namespace orv
