@@ -36,10 +36,17 @@ class TestSaveAsForm : public QObject {
         return names;
     }
 
-    // The dialog shown modally and closed by a button press made once it shows; its result.
-    int ExecPressing(QPushButton* button)
+    // The dialog shown modally; once it shows, the user types name (unless empty) and presses
+    // the buttons in turn. Its result.
+    int ExecTyping(const QString& name, const QList<QPushButton*>& buttons)
     {
-        QTimer::singleShot(0, button, &QPushButton::click);
+        QTimer::singleShot(0, FForm.get(), [this, name, buttons] {
+            if (!name.isEmpty())
+                FForm->CmbFileName->setEditText(name);
+            for (QPushButton* button : buttons)
+                if (FForm->isVisible())
+                    button->click();
+        });
         return FForm->exec();
     }
 
@@ -117,8 +124,7 @@ private slots:
     void NameWithoutExtensionGetsTheChosenOne()
     {
         FForm->ProposeFile(FRoot.filePath("b.png"));
-        FForm->CmbFileName->setEditText("fresh");
-        QCOMPARE(ExecPressing(FForm->BtnSave), int(QDialog::Accepted));
+        QCOMPARE(ExecTyping("fresh", {FForm->BtnSave}), int(QDialog::Accepted));
         QCOMPARE(FForm->GetChosenFile(), FRoot.filePath("fresh.png"));
         QCOMPARE(FPrompter.Questions().size(), 0);
     }
@@ -126,11 +132,9 @@ private slots:
     void UnsupportedSaveFormatIsRefused()
     {
         FForm->ProposeFile(FRoot.filePath("a.jpg"));
-        FForm->CmbFileName->setEditText("icon.ico");
         FPrompter.QueueAnswer(TModalResult::Ok);
-        QTimer::singleShot(0, FForm->BtnSave, &QPushButton::click);
-        QTimer::singleShot(0, FForm->BtnCancel, &QPushButton::click); // still open after the refusal
-        QCOMPARE(FForm->exec(), int(QDialog::Rejected));
+        // Still open after the refusal, so Cancel closes it.
+        QCOMPARE(ExecTyping("icon.ico", {FForm->BtnSave, FForm->BtnCancel}), int(QDialog::Rejected));
         QCOMPARE(FPrompter.Questions().size(), 1);
         QCOMPARE(FPrompter.Questions().first().Message, FRoot.filePath("icon.ico") + " is not a supported save format!");
         QCOMPARE(FPrompter.Questions().first().DialogType, TMsgDlgType::Error);
@@ -148,10 +152,7 @@ private slots:
         QFETCH(bool, replace);
         FForm->ProposeFile(FRoot.filePath("c.bmp"));
         FPrompter.QueueAnswer(replace ? TModalResult::Yes : TModalResult::No);
-        QTimer::singleShot(0, FForm->BtnSave, &QPushButton::click);
-        if (!replace)
-            QTimer::singleShot(0, FForm->BtnCancel, &QPushButton::click);
-        QCOMPARE(FForm->exec(), int(replace ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(ExecTyping({}, {FForm->BtnSave, FForm->BtnCancel}), int(replace ? QDialog::Accepted : QDialog::Rejected));
         QCOMPARE(FPrompter.Questions().last().Message,
                  FRoot.filePath("c.bmp") + " already exists!\n\rDo you you want to replace it?");
         QCOMPARE(FForm->CmbFileName->currentText(), QStringLiteral("c.bmp"));

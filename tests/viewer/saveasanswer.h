@@ -3,6 +3,8 @@
 #include "dialogs/saveasform.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
