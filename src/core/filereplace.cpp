@@ -54,7 +54,7 @@ bool WriteAll(int fd, const QByteArray& bytes, int& error)
 
 } // namespace
 
-bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* errorText)
+bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* errorText, bool* created)
 {
     const QByteArray target = ResolvedTarget(EncodeFileName(path));
     struct stat old = {};
@@ -64,6 +64,8 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
         error = EISDIR;
     QByteArray temporary = target + ".XXXXXX";
     const int fd = error == 0 ? ::mkstemp(temporary.data()) : -1;
+    if (created)
+        *created = fd >= 0;
     if (fd < 0) {
         if (errorText)
             *errorText = QString::fromLocal8Bit(std::strerror(error != 0 ? error : errno));

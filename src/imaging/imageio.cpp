@@ -69,8 +69,10 @@ TImageStatus WriteReplacing(const QString& path, WriteFn write, const TEncodedFi
         if (const TImageStatus status = finish(encoded); !status)
             return status;
     QString error;
-    if (!ReplaceFileContents(path, encoded, &error))
-        return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, error));
+    bool created = false;
+    if (!ReplaceFileContents(path, encoded, &error, &created))
+        return TImageStatus::Failed((created ? QStringLiteral("Cannot write %1: %2") : QStringLiteral("Cannot create %1: %2"))
+                                        .arg(path, error));
     return TImageStatus::Ok();
 }
 

@@ -257,7 +257,7 @@ private slots:
         QVERIFY(!FForm->Saver().SavePictureAs(false));
         QCOMPARE(Prompter().Questions().size(), 2);
         QCOMPARE(Prompter().Questions().last().DialogType, TMsgDlgType::Error);
-        QVERIFY(Prompter().Questions().last().Message.startsWith("Cannot write " + Path("blocked.jpg")));
+        QVERIFY(Prompter().Questions().last().Message.startsWith("Cannot create " + Path("blocked.jpg")));
         QVERIFY(FForm->IsModified());
         QCOMPARE(FForm->State().FCurrentName, QStringLiteral("a.jpg"));
         QCOMPARE(ReadAll(Path("a.jpg")), before);
