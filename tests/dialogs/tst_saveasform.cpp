@@ -207,7 +207,9 @@ private slots:
         QCOMPARE(sub.data().toString(), QStringLiteral("sub"));
         FForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        QTRY_VERIFY(FForm->StShellList->visualRect(sub).isValid()); // laid out
         const QPoint at = FForm->StShellList->visualRect(sub).center();
+        QTest::mouseClick(FForm->StShellList->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(FForm->StShellList->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(FForm->Folder(), FRoot.filePath("sub"));
         QCOMPARE(FForm->StShellCombo->itemText(1), Folder());
