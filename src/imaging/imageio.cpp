@@ -1,10 +1,11 @@
 #include "imaging/imageio.h"
 
+#include "core/filereplace.h"
 #include "core/filetypes.h"
 #include "core/nativefilename.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace orv {
 
@@ -51,22 +52,28 @@ TImageStatus WithReader(const QString& path, ReadFn read)
     return read(*codec, file);
 }
 
+// Encodes into memory, lets finish change the bytes (metadata carried over), then puts them in
+// place of the file in one go. A buffered file on a full disk can look written until it is
+// flushed or synced; ReplaceFileContents checks both, so a failure never replaces the old file.
 template <typename WriteFn>
-TImageStatus WriteReplacing(const QString& path, WriteFn write)
+TImageStatus WriteReplacing(const QString& path, WriteFn write, const TEncodedFinish& finish = {})
 {
-    if (!QtCanOpenByName(path))
-        return TImageStatus::Failed(QStringLiteral("Cannot create %1: the name is not valid text.").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return TImageStatus::Failed(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    const TImageStatus status = write(file);
-    if (!status) {
-        file.cancelWriting();
-        return status;
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (const TImageStatus status = write(buffer); !status)
+            return status;
     }
-    if (!file.commit())
-        return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    return status;
+    if (finish)
+        if (const TImageStatus status = finish(encoded); !status)
+            return status;
+    QString error;
+    bool created = false;
+    if (!ReplaceFileContents(path, encoded, &error, &created))
+        return TImageStatus::Failed((created ? QStringLiteral("Cannot write %1: %2") : QStringLiteral("Cannot create %1: %2"))
+                                        .arg(path, error));
+    return TImageStatus::Ok();
 }
 
 } // namespace
@@ -114,11 +121,17 @@ TImageStatus LoadFrames(const QString& path, TFrameList& frames, const TProgress
 
 TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress)
 {
+    return SavePicture(path, picture, progress, {});
+}
+
+TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress,
+                         const TEncodedFinish& finish)
+{
     const QString ext = ExtractFileExtLower(path);
     const TImageCodec* codec = TCodecRegistry::Standard().ForWriting(ext);
     if (!codec)
         return TImageStatus::Failed(QStringLiteral("Pictures cannot be saved as %1 files.").arg(ext));
-    return WriteReplacing(path, [&](QIODevice& out) { return codec->Write(out, ext, picture, progress); });
+    return WriteReplacing(path, [&](QIODevice& out) { return codec->Write(out, ext, picture, progress); }, finish);
 }
 
 TImageStatus SaveFrames(const QString& path, const TFrameList& frames, const TProgress& progress)

@@ -1,12 +1,16 @@
 #include "imaging/saveimage.h"
 
+#include "core/filereplace.h"
 #include "core/filetypes.h"
+#include "core/nativefilename.h"
 #include "imaging/codecs/gifcodec.h"
+#include "imaging/codecs/jpegcodec.h"
 #include "imaging/codecs/tiffcodec.h"
 #include "imaging/imageio.h"
+#include "imaging/metadata/exifthumbnail.h"
+#include "imaging/metadata/jpegmetadata.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace orv {
 
@@ -32,16 +36,16 @@ TImageStatus ConversionError()
 
 TImageStatus RewriteWithEndlessLoop(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+    QFile file;
+    if (QString error; !OpenFileForReading(file, fileName, &error))
+        return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(fileName, error));
     QByteArray gif = file.readAll();
     file.close();
     if (!SetGifEndlessLoop(gif))
         return TImageStatus::Failed(QStringLiteral("%1 is not a GIF file.").arg(fileName));
-    QSaveFile rewritten(fileName);
-    if (!rewritten.open(QIODevice::WriteOnly) || rewritten.write(gif) != gif.size() || !rewritten.commit())
-        return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(fileName, rewritten.errorString()));
+    QString error;
+    if (!ReplaceFileContents(fileName, gif, &error))
+        return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(fileName, error));
     return TImageStatus::Ok();
 }
 
@@ -78,7 +82,8 @@ TPicture PictureToSave(const TPicture& current, int defaultJpegQuality, bool jpe
 }
 
 TImageStatus SaveImageAs(const QString& fileName, const TPicture& current, const TFrameList* frames, bool currentOnly,
-                         int defaultJpegQuality, bool jpegQualitySet, const TProgress& progress)
+                         int defaultJpegQuality, bool jpegQualitySet, const TProgress& progress,
+                         const QString& keepMetadataOf)
 {
     const QString ext = ExtractFileExtLower(fileName);
     if (ext == QLatin1String(".emf") || ext == QLatin1String(".wmf"))
@@ -90,8 +95,15 @@ TImageStatus SaveImageAs(const QString& fileName, const TPicture& current, const
     if (allFrames && ext == QLatin1String(".gif"))
         return FramesResult(SaveGifFrames(fileName, *frames, progress, error), error);
     bool aborted = false;
+    const bool keepMetadata = !keepMetadataOf.isEmpty() && TJpegCodec().Extensions().contains(ext);
+    const QSize size = current.Image.size();
+    const TEncodedFinish carryMetadata = [&](QByteArray& encoded) {
+        return CarryJpegMetadata(keepMetadataOf, size, encoded);
+    };
     const TImageStatus saved = SavePicture(fileName, PictureToSave(current, defaultJpegQuality, jpegQualitySet),
-                                           LatchingAbort(progress, aborted));
+                                           LatchingAbort(progress, aborted), keepMetadata ? carryMetadata : TEncodedFinish());
+    if (saved && keepMetadata)
+        RefreshExifThumbnail(fileName); // a kept thumbnail of a rotated picture no longer fits; best effort
     return !saved && aborted ? ConversionError() : saved;
 }
 

@@ -23,8 +23,11 @@ TPicture PictureToSave(const TPicture& current, int defaultJpegQuality, bool jpe
 /// PictureToSave(). Progress goes to progress, which may also abort the write.
 /// Returns Ok; a failure with ConversionErrorText when the writer was aborted (the file then
 /// keeps what it held before); or the writer's or the file system's own error, unchanged.
+/// keepMetadataOf names the file whose EXIF and IPTC data a single JPEG picture takes over (the
+/// picture's own file, read before it is replaced); empty for none.
 TImageStatus SaveImageAs(const QString& fileName, const TPicture& current, const TFrameList* frames, bool currentOnly,
-                         int defaultJpegQuality, bool jpegQualitySet, const TProgress& progress = {});
+                         int defaultJpegQuality, bool jpegQualitySet, const TProgress& progress = {},
+                         const QString& keepMetadataOf = {});
 
 /// Writes the graphic as a metafile; the name's extension (".emf" or ".wmf") picks the kind.
 TImageStatus SaveAsMetafile(const TPicture& graphic, const QString& fileName);

@@ -123,4 +123,10 @@ const TPicture* TFrameAnimator::StepPage(int delta)
     return &FFrames[FFramePos];
 }
 
+void TFrameAnimator::SetCurrentFrameImage(const QImage& image)
+{
+    if (FFramePos >= 0 && FFramePos < FFrames.size())
+        FFrames[FFramePos].Image = image;
+}
+
 } // namespace orv

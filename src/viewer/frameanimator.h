@@ -35,6 +35,8 @@ public:
     /// animate, shows frame 0 and starts the timer. progress gets percentages, then 0.
     void LoadFrames(const QString& path, const std::function<void(int)>& progress = {});
     void Clear();
+    /// The edited bitmap replaces the shown frame's, so a save of every frame writes it.
+    void SetCurrentFrameImage(const QImage& image);
     /// Starts or stops the animation timer after its conditions changed (GIF animation switched).
     void UpdateTimer();
 

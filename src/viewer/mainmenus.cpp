@@ -105,7 +105,7 @@ void TMainMenus::AddZoomItems(QMenu* menu)
 
 void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
 {
-    QMenu* file = menuBar.addMenu(QStringLiteral("&File"));
+    QMenu* file = FFileMenu = menuBar.addMenu(QStringLiteral("&File"));
     AddItem(file, QStringLiteral("Open/Create Image Folder... [Ctrl+O]"), QStringLiteral("OpenFolder"),
             FCommands.OpenFolderDialog, false);
     FRecentMenu = file->addMenu(QStringLiteral("Open Recent"));

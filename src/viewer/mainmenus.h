@@ -56,6 +56,8 @@ public:
     QMenu* TransitionSoundMenu(bool popup) const { return popup ? FPopupSoundMenu : FSoundMenu; }
     /// The menus the editing items go into (filled by the edit menus).
     QMenu* EditMenu() const { return FEditMenu; }
+    /// The File menu, which the saving items go into.
+    QMenu* FileMenu() const { return FFileMenu; }
     QMenu* ImageMenu() const { return FImageMenu; }
     QMenu* EffectsMenu() const { return FEffectsMenu; }
     QMenu* PopupRotateMenu() const { return FPopupRotateMenu; }
@@ -86,6 +88,7 @@ private:
     QMenu* FPopupEffectMenu = nullptr;
     QMenu* FPopupSoundMenu = nullptr;
     QMenu* FEditMenu = nullptr;
+    QMenu* FFileMenu = nullptr;
     QMenu* FImageMenu = nullptr;
     QMenu* FEffectsMenu = nullptr;
     QMenu* FPopupRotateMenu = nullptr;

@@ -14,6 +14,7 @@
 #include "viewer/keyrepeatwatch.h"
 #include "viewer/magnifier.h"
 #include "viewer/recentfolders.h"
+#include "viewer/savecontroller.h"
 #include "viewer/slideshow.h"
 #include "viewer/slideshowmenus.h"
 #include "viewer/slideshowtransitions.h"
@@ -101,6 +102,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     WireCommands();
     WireSlideShow();
     WireEditing();
+    WireSaving();
     WireCursorTools();
     FStartUp = new TStartUpWork(FSettings, FPrompter,
                                 {[this](const QString& path, bool refresh, bool askToSave) { OpenPath(path, refresh, askToSave); },
@@ -418,6 +420,7 @@ void TMainOWForm::WireCommands()
          .RotateCounterClockwise = [this] { FEditor->RotatePicture(90); },
          .UndoEdit = [this] { FEditor->UndoEdit(); },
          .RedoEdit = [this] { FEditor->RedoEdit(); },
+         .SavePicture = [this] { FSaver->SavePicture(); },
          .FolderListHasFocus = [this] { return CurrentFolderForm() && CurrentFolderForm()->ListHasFocus(); },
          .SelectPreviousFolderTab = [this] { FFolderTabs->SelectPreviousFolderTab(); },
          .SelectNextFolderTab = [this] { FFolderTabs->SelectNextFolderTab(); },
@@ -475,11 +478,7 @@ void TMainOWForm::WireCursorTools()
          .CursorBarVisible = [this] { return FScreenMode->IsVisible(TWindowPart::CursorBar); },
          .OpenPreferences = {}, // the Preferences dialog hooks in here
          .PrintSelection = {},
-         .CopySelection =
-             [this] {
-                 const QRect bounds = FCursorTools->ViewTools().Selection().Bounds();
-                 QGuiApplication::clipboard()->setImage(FEditor->Picture().copy(bounds));
-             }},
+         .CopySelection = [this] { FSaver->CopySelectionToClipboard(); }},
         this);
     SBMagnifier = FCursorTools->Button(TViewTool::Magnifier);
     auto* selection = new QMenu(QStringLiteral("Se&lection"), menuBar());
@@ -492,6 +491,50 @@ void TMainOWForm::WireCursorTools()
     connect(FDisplay, &TPictureDisplay::PictureChanged, FCursorTools, &TCursorTools::PictureChanged);
     connect(FFrames, &TFrameAnimator::StateChanged, this, &TMainOWForm::UpdateFolderCommands);
     UpdateFolderCommands();
+}
+
+void TMainOWForm::WireSaving()
+{
+    FSaver = new TSaveController(
+        *FDisplay, FState, *FFrames, *FEditor, FSettings, FPrompter,
+        {.SlideShowTimerOn = [this] { return FSlideShow && FSlideShow->SlideShowTimer.isActive(); },
+         .OpenPath = [this](const QString& path, bool refresh, bool askToSave) { OpenPath(path, refresh, askToSave); },
+         .RefreshFolderOf =
+             [this](const QString& path) {
+                 const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+                 for (TFolderViewForm* view : FFolderTabs->FolderViews())
+                     if (view->GetFolder() == folder || view->GetFolder() == folder + QLatin1Char('/'))
+                         view->SyncWithDisk();
+             },
+         .ShowFolderViewAgain =
+             [this](TFolderViewOps* ops) {
+                 for (TFolderViewForm* view : FFolderTabs->FolderViews()) {
+                     if (view->Ops() != ops)
+                         continue;
+                     if (!view->IsFloating())
+                         ThumbPageControl->setCurrentWidget(view);
+                     view->ApplyDockState(false);
+                 }
+                 FState.FCurrentFolderView = ops;
+             },
+         .UpdateWindow =
+             [this] {
+                 FFrames->UpdateTimer();
+                 UpdateCaptionAndStatus();
+                 UpdatePageButtons();
+                 FEditMenus->UpdateCommands();
+             },
+         .DialogParent = [this]() -> QWidget* { return this; }},
+        this);
+    FSaver->AddMenuItems(*FMenus->FileMenu(), FMenus->Item(QStringLiteral("Close")), *MainPopupMenu);
+    connect(FEditor, &TEditController::Changed, FSaver, &TSaveController::UpdateCommands);
+    connect(FDisplay, &TPictureDisplay::PictureChanged, FSaver, &TSaveController::UpdateCommands);
+    connect(FFrames, &TFrameAnimator::StateChanged, FSaver, &TSaveController::UpdateCommands);
+    // The clipboard may have changed in another program meanwhile.
+    connect(qApp, &QGuiApplication::applicationStateChanged, FSaver, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            FSaver->UpdateCommands();
+    });
 }
 
 void TMainOWForm::AddHideMenu(QWidget* bar, const QString& caption, std::function<void()> hide)
@@ -527,20 +570,7 @@ void TMainOWForm::OpenWebSite(const QString& address, const TWWWSettings& record
 
 bool TMainOWForm::CheckSaveChanges()
 {
-    if (!IsPictureLoaded() || !FState.FModified)
-        return true;
-    const bool web = IsCurrentFolderWeb() && !FState.FSaveDeclined;
-    if (!web && FState.FSaveDeclined)
-        return true;
-    const TSavePrompt prompt = web ? TSavePrompt::SaveWebImage
-                                   : FState.FNewImage ? TSavePrompt::SaveNewImage : TSavePrompt::SaveChanges;
-    const TModalResult answer = FPrompter.AskSave(prompt);
-    // "Discard Changes" (or "No") goes on without the edits. Saving is not built yet, so "Save"
-    // and "Save As..." stay with the edited picture rather than lose it.
-    if (answer != (prompt == TSavePrompt::SaveChanges ? TModalResult::Abort : TModalResult::Cancel))
-        return false;
-    FState.FSaveDeclined = true;
-    return true;
+    return !FSaver || FSaver->CheckSaveChanges();
 }
 
 void TMainOWForm::ShowNextPicture()

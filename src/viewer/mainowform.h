@@ -33,6 +33,7 @@ class TFolderViewForm;
 class TImageView;
 class TMagnifier;
 class TRecentFolders;
+class TSaveController;
 class TSlideShow;
 class TSlideShowMenus;
 class TSlideShowTransitions;
@@ -73,7 +74,7 @@ public:
     TStartUpWork& StartUp() { return *FStartUp; }
     TFolderViewForm* CurrentFolderForm() const;
     void ShowPreviousPicture();
-    /// May ask whether to save an edited picture; false when the user chose to stay with it.
+    /// May save or ask whether to save an edited picture; false when the user stays with it.
     bool CheckSaveChanges();
     /// GIF animation on or off; read from the settings at creation, written at close. Switching
     /// restarts or stops the animation at once.
@@ -101,6 +102,7 @@ public:
     TEditController& Editor() { return *FEditor; }
     TEditMenus& EditMenus() { return *FEditMenus; }
     TCursorTools& CursorTools() { return *FCursorTools; }
+    TSaveController& Saver() { return *FSaver; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
     /// Replaces the open-folder dialog of OpenFolderDialog (tests answer without a dialog);
@@ -162,6 +164,7 @@ private:
     void WireCommands();
     void WireEditing();
     void WireCursorTools();
+    void WireSaving();
     void WireFolderTabs();
     void WireSlideShow();
     void OpenRecentFolder(const QString& entry);
@@ -189,6 +192,7 @@ private:
     TEditController* FEditor = nullptr;
     TEditMenus* FEditMenus = nullptr;
     TCursorTools* FCursorTools = nullptr;
+    TSaveController* FSaver = nullptr;
     TViewerKeys* FKeys;
     TFolderTabs* FFolderTabs = nullptr;
     TRecentFolders* FRecent;

@@ -57,6 +57,18 @@ void TPictureDisplay::ReplaceImage(const QImage& image)
     FViewer.SetImage(image);
 }
 
+void TPictureDisplay::ShowNewPicture(const QImage& image)
+{
+    FStandInPath.clear();
+    FPendingView = nullptr;
+    FPicture = TPicture{image, {}};
+    FPicture.Params.Width = image.width();
+    FPicture.Params.Height = image.height();
+    FViewer.SetImage(image);
+    emit EmptyHintVisible(false);
+    emit PictureChanged();
+}
+
 TPictureStatusInput TPictureDisplay::StatusInput() const
 {
     TPictureStatusInput input;

@@ -47,6 +47,10 @@ public:
     }
     /// An edit's result becomes the shown bitmap; the file's parameters stay.
     void ReplaceImage(const QImage& image);
+    /// A picture made in the program (pasted) is shown: no file, default parameters.
+    void ShowNewPicture(const QImage& image);
+    /// The shown picture's parameters, which the next save uses (format options edit them).
+    TIOParams& Params() { return FPicture.Params; }
 
     bool IsPictureLoaded() const;
     /// The shown bitmap with the parameters of the file (or frame) it came from; the full

@@ -88,7 +88,7 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
         return run(FCommands.Escape);
     // Ctrl+S saves and Ctrl+P prints; S and P with any other modifiers are the slide show's.
     case Qt::Key_S:
-        return !ctrlOnly && run(FCommands.ToggleSlideShow);
+        return ctrlOnly ? run(FCommands.SavePicture) : run(FCommands.ToggleSlideShow);
     case Qt::Key_P:
         return !ctrlOnly && run(FCommands.PauseSlideShow);
     case Qt::Key_Q:

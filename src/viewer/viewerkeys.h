@@ -36,6 +36,7 @@ public:
         std::function<void()> RotateCounterClockwise; // Ctrl+L
         std::function<void()> UndoEdit; // Ctrl+Z
         std::function<void()> RedoEdit; // Shift+Ctrl+Z
+        std::function<void()> SavePicture; // Ctrl+S
         /// A folder view's thumbnail or detail list has the focus: arrows belong to it.
         std::function<bool()> FolderListHasFocus;
         std::function<void()> SelectPreviousFolderTab;

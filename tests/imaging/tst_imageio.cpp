@@ -14,7 +14,7 @@ class TestImageIO : public QObject {
 
 private slots:
     void readsNamesThatAreNotText();
-    void refusesToWriteNamesThatAreNotText();
+    void writesNamesThatAreNotTextByTheirBytes();
 };
 
 void TestImageIO::readsNamesThatAreNotText()
@@ -37,7 +37,9 @@ void TestImageIO::readsNamesThatAreNotText()
     QVERIFY(LoadReducedPicture(odd, 10, picture));
 }
 
-void TestImageIO::refusesToWriteNamesThatAreNotText()
+// Written by the name's own bytes: Qt's file classes would write another name, so the save goes
+// around them.
+void TestImageIO::writesNamesThatAreNotTextByTheirBytes()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -46,10 +48,14 @@ void TestImageIO::refusesToWriteNamesThatAreNotText()
     picture.Image = QImage(4, 4, QImage::Format_RGB32);
     picture.Image.fill(Qt::blue);
     const TImageStatus saved = SavePicture(odd, picture);
-    QVERIFY(!saved);
+    QVERIFY2(saved, qPrintable(saved.ErrorText()));
     std::vector<TNativeFileInfo> files;
     QVERIFY(ListFolderFiles(dir.path(), files));
-    QVERIFY(files.empty());
+    QCOMPARE(files.size(), size_t(1));
+    QCOMPARE(EncodeFileName(files.front().Name), QByteArray("b\x80.png"));
+    TPicture loaded;
+    QVERIFY(LoadPicture(odd, 0, loaded));
+    QCOMPARE(loaded.Image.convertToFormat(QImage::Format_RGB32), picture.Image);
 }
 
 QTEST_GUILESS_MAIN(TestImageIO)

@@ -2,6 +2,7 @@
 #include "imaging/imageio.h"
 #include "imaging/metadata/exifthumbnail.h"
 #include "imaging/metadata/jpegmetadata.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QProcess>
@@ -59,23 +60,6 @@ QStringList ExivListing(const QString& path)
             fields << line.simplified();
     return fields;
 }
-
-// Files beyond limit bytes cannot be written by this process while it lives.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t limit)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit limited = FOld;
-        limited.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
-
-private:
-    rlimit FOld{};
-};
 
 TIOParams Header(const QString& path)
 {

@@ -1,3 +1,4 @@
+#include "viewer/saveasanswer.h"
 #include "core/nativefilename.h"
 #include "folders/folderviewcontroller.h"
 #include "viewer/folderwindow.h"
@@ -217,8 +218,14 @@ private slots:
         form.SlideShow().StartSlideShow();
         form.SlideShow().PauseSlideShow();
         const_cast<TPictureState&>(form.State()).FModified = true;
-        show.Window->Prompter->QueueAnswer(TModalResult::Cancel); // "Save As...", which cannot save yet
+        show.Window->Prompter->QueueAnswer(TModalResult::Cancel); // "Save As...", then cancelled
+        bool saveAsShown = false;
+        AnswerSaveAs([&](TSaveAsForm& saveAs) {
+            saveAsShown = true;
+            saveAs.BtnCancel->click();
+        });
         form.SlideShow().PauseSlideShow();
+        QVERIFY(saveAsShown);
         QVERIFY(form.SlideShow().Paused());
         QVERIFY(form.IsModified());
         form.SlideShow().StopSlideShow();

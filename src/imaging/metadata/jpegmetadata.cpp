@@ -1,15 +1,13 @@
 #include "imaging/metadata/jpegmetadata.h"
 
+#include "core/filereplace.h"
 #include "core/nativefilename.h"
 
 #include <QFile>
 #include <QMutex>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
+
 
 #include <exiv2/exiv2.hpp>
 
@@ -35,47 +33,6 @@ QMutex& ExivLock()
 const Exiv2::byte* Bytes(const QByteArray& data)
 {
     return reinterpret_cast<const Exiv2::byte*>(data.constData());
-}
-
-// Puts bytes in place of the file at path (by its exact bytes): written in full to a new file
-// beside it first, which then takes the old one's name and permissions, so that a write that fails
-// (a full disk) leaves the old file as it was.
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* errorText)
-{
-    const QByteArray target = EncodeFileName(path);
-    struct stat old = {};
-    if (::stat(target.constData(), &old) != 0) {
-        *errorText = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        *errorText = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    int error = 0;
-    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote > 0)
-            done += wrote;
-        else
-            error = wrote < 0 ? errno : ENOSPC;
-    }
-    if (error == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        *errorText = QString::fromLocal8Bit(std::strerror(error));
-        return false;
-    }
-    return true;
 }
 
 TImageStatus MetadataError(const QString& path, const std::exception& error)
@@ -142,7 +99,7 @@ TImageStatus RewriteJpegMetadata(const QString& path, const std::function<void(E
     }
 
     QString error;
-    if (!ReplaceFile(path, rewritten, &error))
+    if (!ReplaceFileContents(path, rewritten, &error))
         return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, error));
     return TImageStatus::Ok();
 }
@@ -159,6 +116,53 @@ TImageStatus WriteIptc(const QString& path, const QList<TIptcItem>& items)
         }
         image.setIptcData(iptc);
     });
+}
+
+TImageStatus CarryJpegMetadata(const QString& from, QSize size, QByteArray& jpeg)
+{
+    QFile file;
+    if (!OpenFileForReading(file, from))
+        return TImageStatus::Ok(); // a new file: nothing to keep
+    const QByteArray source = file.readAll();
+    file.close();
+
+    QMutexLocker lock(&ExivLock());
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    try {
+        Exiv2::Image::AutoPtr original = Exiv2::ImageFactory::open(Bytes(source), long(source.size()));
+        original->readMetadata();
+        exif = original->exifData();
+        iptc = original->iptcData();
+    } catch (const std::exception&) {
+        return TImageStatus::Ok(); // not a format with metadata Exiv2 knows
+    }
+    if (exif.empty() && iptc.empty())
+        return TImageStatus::Ok();
+    try {
+        if (!exif.empty()) {
+            const std::pair<const char*, int> dimensions[] = {{"Exif.Photo.PixelXDimension", size.width()},
+                                                              {"Exif.Photo.PixelYDimension", size.height()}};
+            for (const auto& [key, value] : dimensions)
+                if (auto it = exif.findKey(Exiv2::ExifKey(key)); it != exif.end())
+                    *it = uint32_t(value);
+        }
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(Bytes(jpeg), long(jpeg.size()));
+        if (image->imageType() != Exiv2::ImageType::jpeg)
+            return TImageStatus::Failed(QStringLiteral("The saved picture is not a JPEG file."));
+        image->readMetadata();
+        image->setExifData(exif);
+        image->setIptcData(iptc);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        io.open();
+        const Exiv2::DataBuf data = io.read(io.size());
+        io.close();
+        jpeg = QByteArray(reinterpret_cast<const char*>(data.pData_), qsizetype(data.size_));
+        return TImageStatus::Ok();
+    } catch (const std::exception& error) {
+        return MetadataError(from, error);
+    }
 }
 
 } // namespace orv

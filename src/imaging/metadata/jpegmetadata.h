@@ -4,6 +4,7 @@
 #include "imaging/ioparams.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <functional>
 
 namespace Exiv2 {
@@ -25,5 +26,11 @@ TImageStatus WriteIptc(const QString& path, const QList<TIptcItem>& items);
 /// the compressed picture unchanged, replacing it only when everything succeeded. Exiv2 calls
 /// are serialised: parts of it are not safe to run from several threads at once.
 TImageStatus RewriteJpegMetadata(const QString& path, const std::function<void(Exiv2::Image&)>& edit);
+
+/// Copies the EXIF and IPTC data of the file at from (any format Exiv2 reads) into jpeg, a JPEG
+/// picture of the given size encoded in memory; the pixel dimensions follow the new size. The
+/// orientation tag stays as it was: pictures are read without applying it, so it keeps meaning
+/// what it meant. A source that is gone, unreadable or without metadata leaves jpeg as it is.
+TImageStatus CarryJpegMetadata(const QString& from, QSize size, QByteArray& jpeg);
 
 } // namespace orv

@@ -1,0 +1,359 @@
+#include "viewer/savecontroller.h"
+
+#include "core/filetypes.h"
+#include "core/nativefilename.h"
+#include "core/picturenames.h"
+#include "core/prompter.h"
+#include "core/settingsstore.h"
+#include "dialogs/saveasform.h"
+#include "folders/folderviewops.h"
+#include "imaging/saveimage.h"
+#include "viewer/editcontroller.h"
+#include "viewer/frameanimator.h"
+#include "viewer/picturedisplay.h"
+#include "viewer/picturestate.h"
+#include "widgets/busycursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+
+namespace orv {
+
+namespace {
+
+constexpr int SilentSaveMinSide = 300;
+constexpr char SaveFailedText[] = "Error saving modified file!";
+
+} // namespace
+
+TSaveController::TSaveController(TPictureDisplay& display, TPictureState& state, TFrameAnimator& frames,
+                                 TEditController& editor, TSettingsStore& settings, TPrompter& prompter,
+                                 TServices services, QObject* parent)
+    : QObject(parent), FDisplay(display), FState(state), FFrames(frames), FEditor(editor), FSettings(settings),
+      FPrompter(prompter), FServices(std::move(services))
+{
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TSaveController::UpdateCommands);
+}
+
+TSaveController::~TSaveController()
+{
+    delete FSaveAsForm;
+}
+
+bool TSaveController::FromWebFolder() const
+{
+    return FState.FCurrentFolderView && FState.FCurrentFolderView->IsWebFolder();
+}
+
+bool TSaveController::MaySaveSilently() const
+{
+    const QSize size = FDisplay.ShownSize();
+    return FState.FAutoSaveAllowed && !FState.FNewImage && !FromWebFolder() && FSettings.ReadBool("AutoSaveImages")
+           && std::min(size.width(), size.height()) > SilentSaveMinSide && CanSaveFormat(FState.FCurrentPath)
+           && !FFrames.Animating();
+}
+
+bool TSaveController::CanSaveInPlace() const
+{
+    return !FState.FNewImage && CanSaveFormat(FState.FCurrentPath) && !FFrames.Animating() && !FromWebFolder();
+}
+
+bool TSaveController::CheckSaveChanges()
+{
+    if (!FDisplay.IsPictureLoaded() || !FState.FModified)
+        return true;
+    // Go on only when the picture was saved and is still the one shown, or the user discarded
+    // it. A save that fails or a Save As that is cancelled keeps the user with the edited picture:
+    // going on would throw the edits away. A saved copy that was opened replaced the picture, so
+    // the caller's action is dropped.
+    if (!FromWebFolder() || FState.FSaveDeclined) {
+        if (MaySaveSilently())
+            return Save() == TSaveOutcome::Saved;
+        if (FState.FSaveDeclined)
+            return true;
+        if (FState.FNewImage) {
+            switch (FPrompter.AskSave(TSavePrompt::SaveNewImage)) {
+            case TModalResult::Ok: // "Yes"
+                return SaveAs(false) == TSaveOutcome::Saved;
+            case TModalResult::Cancel: // "No"
+                break;
+            default:
+                return false;
+            }
+        } else {
+            switch (FPrompter.AskSave(TSavePrompt::SaveChanges)) {
+            case TModalResult::Ok: // "Save"
+                return Save() == TSaveOutcome::Saved;
+            case TModalResult::Cancel: // "Save As..."
+                return SaveAs(true) == TSaveOutcome::Saved;
+            case TModalResult::Abort: // "Discard Changes"
+                break;
+            default:
+                return false;
+            }
+        }
+    } else {
+        switch (FPrompter.AskSave(TSavePrompt::SaveWebImage)) {
+        case TModalResult::Ok: // "Yes"
+            return SaveAs(false) == TSaveOutcome::Saved;
+        case TModalResult::Cancel: // "No"
+            break;
+        default:
+            return false;
+        }
+    }
+    FState.FSaveDeclined = true;
+    return true;
+}
+
+bool TSaveController::SavePicture()
+{
+    return Save() != TSaveOutcome::NotSaved;
+}
+
+TSaveController::TSaveOutcome TSaveController::Save()
+{
+    if (FServices.SlideShowTimerOn() || !FState.FModified)
+        return TSaveOutcome::NotSaved;
+    if (FDisplay.IsPictureLoaded() && !CanSaveInPlace())
+        return SaveAs(false);
+    StoreCurrentFrame();
+    if (!Write(FState.FCurrentPath, false, SaveFailedText))
+        return TSaveOutcome::NotSaved;
+    ResetAfterSave();
+    AfterChange();
+    if (FServices.RefreshFolderOf)
+        FServices.RefreshFolderOf(FState.FCurrentPath);
+    return TSaveOutcome::Saved;
+}
+
+bool TSaveController::SavePictureAs(bool copySuggestion)
+{
+    return SaveAs(copySuggestion) == TSaveOutcome::SavedAndOpened;
+}
+
+TSaveController::TSaveOutcome TSaveController::SaveAs(bool copySuggestion)
+{
+    if (FServices.SlideShowTimerOn() || !FDisplay.IsPictureLoaded())
+        return TSaveOutcome::NotSaved;
+    TSaveAsForm& form = SaveAsForm();
+    {
+        TBusyCursor busy;
+        if (FromWebFolder()) {
+            form.ProposeFileInStartFolder(FState.FCurrentName);
+        } else if (copySuggestion) {
+            const QString ext = ExtractFileExtLower(FState.FCurrentPath);
+            const QString path = FState.FCurrentPath;
+            form.ProposeFile(path.left(path.size() - ext.size()) + QStringLiteral(" copy") + path.right(ext.size()));
+        } else {
+            form.ProposeFile(FState.FCurrentPath);
+        }
+        form.CBCurrentOnly->setEnabled(FFrames.Frames().size() > 1);
+    }
+    if (form.exec() != QDialog::Accepted) {
+        AfterChange();
+        return TSaveOutcome::NotSaved;
+    }
+    QString chosen = form.GetChosenFile();
+    if (!CanSaveFormat(chosen))
+        chosen += ExtractFileExtLower(FState.FCurrentName);
+    const bool openSaved = form.CBOpenSavedImage->isChecked();
+    const bool existed = NativeFileExists(chosen);
+    const bool differs = chosen != FState.FCurrentPath;
+    StoreCurrentFrame();
+    if (!Write(chosen, form.CBCurrentOnly->isEnabled() && form.CBCurrentOnly->isChecked(), ConversionErrorText)) {
+        AfterChange();
+        return TSaveOutcome::NotSaved;
+    }
+    if (!differs || openSaved)
+        ResetAfterSave();
+    if (differs) {
+        TFolderViewOps* remembered = FState.FCurrentFolderView;
+        // The copy is listed in its folder; unless it is to be opened, the edited picture stays shown.
+        FState.FHoldPicture = !openSaved;
+        if (FServices.OpenPath)
+            FServices.OpenPath(chosen, true, openSaved);
+        if (!existed && FServices.RefreshFolderOf)
+            FServices.RefreshFolderOf(chosen);
+        if (!openSaved && FServices.ShowFolderViewAgain)
+            FServices.ShowFolderViewAgain(remembered);
+    } else if (FServices.RefreshFolderOf) {
+        FServices.RefreshFolderOf(chosen);
+    }
+    FState.FHoldPicture = false;
+    AfterChange();
+    return differs && openSaved ? TSaveOutcome::SavedAndOpened : TSaveOutcome::Saved;
+}
+
+bool TSaveController::Write(const QString& path, bool currentOnly, const char* failureText)
+{
+    TImageStatus status = TImageStatus::Ok();
+    {
+        TBusyCursor busy;
+        const TPicture& picture = FDisplay.Picture();
+        const TFrameList& frames = FFrames.Frames();
+        // The picture's own file lends its EXIF and IPTC data, read before a save over it.
+        const QString metadataFrom = FState.FNewImage ? QString() : FState.FCurrentPath;
+        status = SaveImageAs(path, picture, frames.isEmpty() ? nullptr : &frames, currentOnly,
+                             FSettings.ReadInt("DefaultJpegQuality"), FState.JpegQualitySet, {}, metadataFrom);
+    }
+    if (status)
+        return true;
+    ShowSaveError(status.ErrorText() == QLatin1String(ConversionErrorText) ? QString::fromLatin1(failureText)
+                                                                            : status.ErrorText());
+    return false;
+}
+
+void TSaveController::ShowSaveError(const QString& text)
+{
+    ShowMessageBox(FPrompter, text, TMsgDlgType::Error, TMsgDlgBtn::OK);
+}
+
+void TSaveController::StoreCurrentFrame()
+{
+    if (FState.FModified)
+        FFrames.SetCurrentFrameImage(FDisplay.Picture().Image);
+}
+
+void TSaveController::ResetAfterSave()
+{
+    FEditor.ClearUndo();
+    FState.FAutoSaveAllowed = true;
+    FState.FSaveDeclined = false;
+    FState.FUndoOverflow = false;
+    FState.FModified = false;
+    FState.FNewImage = false;
+    FState.JpegQualitySet = false;
+}
+
+void TSaveController::AfterChange()
+{
+    UpdateCommands();
+    if (FServices.UpdateWindow)
+        FServices.UpdateWindow();
+    emit Changed();
+}
+
+TSaveAsForm& TSaveController::SaveAsForm()
+{
+    if (!FSaveAsForm)
+        FSaveAsForm = new TSaveAsForm(
+            FPrompter,
+            {.IsNewImage = [this] { return FState.FNewImage; },
+             .ViewerParams = [this] { return FDisplay.IsPictureLoaded() ? &FDisplay.Params() : nullptr; },
+             .DefaultJpegQuality = [this] { return FSettings.ReadInt("DefaultJpegQuality"); },
+             .JpegQualitySet = [this] { return FState.JpegQualitySet; },
+             .SetJpegQualitySet = [this](bool set) { FState.JpegQualitySet = set; }},
+            FServices.DialogParent ? FServices.DialogParent() : nullptr);
+    return *FSaveAsForm;
+}
+
+void TSaveController::CopyPictureToClipboard()
+{
+    if (!FDisplay.IsPictureLoaded())
+        return;
+    QApplication::clipboard()->setImage(FDisplay.Picture().Image);
+    UpdateCommands();
+}
+
+void TSaveController::CopySelectionToClipboard()
+{
+    const QImage& mask = FEditor.Selection();
+    if (!FDisplay.IsPictureLoaded() || mask.isNull())
+        return;
+    QRect bounds;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (int x = 0; x < mask.width(); ++x)
+            if (line[x])
+                bounds |= QRect(x, y, 1, 1);
+    }
+    if (bounds.isEmpty())
+        return;
+    QApplication::clipboard()->setImage(FDisplay.Picture().Image.copy(bounds));
+    UpdateCommands();
+}
+
+bool TSaveController::ClipboardHasPicture() const
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+void TSaveController::NewImageFromClipboard()
+{
+    if (FServices.SlideShowTimerOn() || !CheckSaveChanges())
+        return;
+    const QImage pasted = QApplication::clipboard()->image();
+    FDisplay.ClearViewer();
+    if (pasted.isNull()) {
+        AfterChange();
+        return; // the viewer stays empty
+    }
+    ++FNewImageCount;
+    const QString name = QStringLiteral("new_image%1.bmp").arg(FNewImageCount);
+    FDisplay.ShowNewPicture(pasted.hasAlphaChannel() ? pasted : pasted.convertToFormat(QImage::Format_RGB32));
+    FEditor.ClearUndo();
+    FState.FNewImage = true;
+    FState.FUndoOverflow = false;
+    FState.FModified = true;
+    FState.JpegQualitySet = false;
+    FState.FCurrentName = name;
+    FState.FCurrentPath = name;
+    FState.FSaveDeclined = false;
+    FState.FAutoSaveAllowed = false;
+    FState.FCurrentFolderView = nullptr;
+    AfterChange();
+}
+
+void TSaveController::AddMenuItems(QMenu& file, QAction* fileBefore, QMenu& popup)
+{
+    const auto add = [this](QMenu& menu, QAction* before, const QString& caption, const char* name,
+                            std::function<void()> handler) {
+        auto* item = new QAction(caption, &menu);
+        item->setObjectName(QLatin1String(name));
+        menu.insertAction(before, item);
+        connect(item, &QAction::triggered, this, std::move(handler));
+        FItems << item;
+        return item;
+    };
+    add(file, fileBefore, QStringLiteral("Save [Ctrl+S]"), "Save", [this] { SavePicture(); });
+    add(file, fileBefore, QStringLiteral("Save As..."), "SaveAs", [this] { SavePictureAs(false); });
+    file.insertSeparator(fileBefore);
+    add(file, fileBefore, QStringLiteral("Copy to Clipboard"), "CopyToClipboard", [this] { CopyPictureToClipboard(); });
+    add(file, fileBefore, QStringLiteral("New Image from Clipboard"), "NewFromClipboard",
+        [this] { NewImageFromClipboard(); });
+    file.insertSeparator(fileBefore);
+    popup.addSeparator();
+    add(popup, nullptr, QStringLiteral("Copy to Clipboard"), "PopupCopyToClipboard", [this] { CopyPictureToClipboard(); });
+    UpdateCommands();
+}
+
+QAction* TSaveController::Item(const QString& name) const
+{
+    for (QAction* item : FItems)
+        if (item->objectName() == name)
+            return item;
+    return nullptr;
+}
+
+void TSaveController::UpdateCommands()
+{
+    const bool timerOff = !FServices.SlideShowTimerOn();
+    const bool loaded = FDisplay.IsPictureLoaded();
+    if (QAction* save = Item(QStringLiteral("Save")))
+        save->setEnabled(FState.FModified && timerOff);
+    if (QAction* saveAs = Item(QStringLiteral("SaveAs")))
+        saveAs->setEnabled(loaded && timerOff);
+    for (const char* name : {"CopyToClipboard", "PopupCopyToClipboard"})
+        if (QAction* copy = Item(QLatin1String(name)))
+            copy->setEnabled(FEditor.IsEditable());
+    if (QAction* paste = Item(QStringLiteral("NewFromClipboard")))
+        paste->setEnabled(timerOff && ClipboardHasPicture());
+}
+
+} // namespace orv

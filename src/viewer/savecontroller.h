@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace orv {
+
+class TEditController;
+class TFolderViewOps;
+class TFrameAnimator;
+class TPictureDisplay;
+class TPrompter;
+class TSaveAsForm;
+class TSettingsStore;
+struct TPictureState;
+
+/// Protects and saves the shown picture: the question before a modified picture is left (with
+/// the silent save of large rotated pictures), Save, Save As, and the clipboard (copy out, and a
+/// new picture pasted in). A save that fails says why and keeps the picture modified; the file
+/// on disk keeps what it held, and a saved JPEG keeps its EXIF and IPTC data.
+class TSaveController : public QObject {
+    Q_OBJECT
+
+public:
+    struct TServices {
+        std::function<bool()> SlideShowTimerOn;
+        std::function<void(const QString& path, bool refresh, bool askToSave)> OpenPath;
+        /// The folder views that list the file's folder re-read it (a saved file's entry).
+        std::function<void(const QString& path)> RefreshFolderOf;
+        /// Makes the view current again and shows its tab, after Save As opened another.
+        std::function<void(TFolderViewOps* view)> ShowFolderViewAgain;
+        /// The window's part of the after-change update: commands, caption and status.
+        std::function<void()> UpdateWindow;
+        std::function<QWidget*()> DialogParent;
+    };
+
+    TSaveController(TPictureDisplay& display, TPictureState& state, TFrameAnimator& frames, TEditController& editor,
+                    TSettingsStore& settings, TPrompter& prompter, TServices services, QObject* parent = nullptr);
+    ~TSaveController() override;
+
+    /// Before leaving a modified picture: saves it silently or asks. True lets the caller go on;
+    /// false means the user stays with the picture (Save As cancelled, or a save that failed).
+    bool CheckSaveChanges();
+    /// Save (Ctrl+S). True when the picture was saved.
+    bool SavePicture();
+    /// Save As; copySuggestion proposes "name copy.ext". True when the saved file is shown now.
+    bool SavePictureAs(bool copySuggestion);
+    /// The update after every change of the picture or its state.
+    void AfterChange();
+
+    void CopyPictureToClipboard();
+    /// The selected part (its bounding rectangle); nothing without a selection.
+    void CopySelectionToClipboard();
+    /// A new picture from the clipboard's bitmap, named "new_image" + n + ".bmp".
+    void NewImageFromClipboard();
+    bool ClipboardHasPicture() const;
+    int NewImageCount() const { return FNewImageCount; }
+
+    /// Created on first use, kept until the window closes.
+    TSaveAsForm& SaveAsForm();
+    /// Adds "Save", "Save As...", "Copy to Clipboard" and "New Image from Clipboard" to the File
+    /// menu and "Copy to Clipboard" to the context menu, before the given items (may be null).
+    void AddMenuItems(QMenu& file, QAction* fileBefore, QMenu& popup);
+    /// The items made by AddMenuItems by object name: "Save", "SaveAs", "CopyToClipboard",
+    /// "NewFromClipboard", "PopupCopyToClipboard".
+    QAction* Item(const QString& name) const;
+    /// Enables the items for the current state.
+    void UpdateCommands();
+
+signals:
+    /// After every save, paste or state change: the window updates its commands and texts.
+    void Changed();
+
+private:
+    enum class TSaveOutcome { NotSaved, Saved, SavedAndOpened };
+    TSaveOutcome Save();
+    TSaveOutcome SaveAs(bool copySuggestion);
+    bool MaySaveSilently() const;
+    bool CanSaveInPlace() const;
+    /// Puts the viewer's bitmap into the current frame so that a multi-frame save writes it.
+    void StoreCurrentFrame();
+    /// The save itself; shows failures with failureText for an aborted conversion.
+    bool Write(const QString& path, bool currentOnly, const char* failureText);
+    void ResetAfterSave();
+    void ShowSaveError(const QString& text);
+    bool FromWebFolder() const;
+
+    TPictureDisplay& FDisplay;
+    TPictureState& FState;
+    TFrameAnimator& FFrames;
+    TEditController& FEditor;
+    TSettingsStore& FSettings;
+    TPrompter& FPrompter;
+    TServices FServices;
+    TSaveAsForm* FSaveAsForm = nullptr;
+    int FNewImageCount = 0;
+    QList<QAction*> FItems;
+};
+
+} // namespace orv
