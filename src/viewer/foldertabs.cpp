@@ -176,7 +176,7 @@ TFolderViewForm* TFolderTabs::OpenWebFolder(const QString& address, const TWWWSe
         if (CurrentView() == nullptr && !FFolderViews.isEmpty())
             SetCurrentFolderView(FFolderViews.last()->Ops());
         delete view;
-        ShowMessageBox(FPrompter, error, TMsgDlgType::Error, TMsgDlgBtn::Ok);
+        ShowMessageBox(FPrompter, error, TMsgDlgType::Error, TMsgDlgBtn::OK);
         return nullptr;
     }
     AddViewTab(view);

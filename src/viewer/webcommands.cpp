@@ -60,7 +60,7 @@ bool TWebCommands::Browse(QString& address, QStringList& cookies, bool login)
     if (TWebBrowserForm* browser = Browser())
         return browser->Browse(address, cookies, login);
     ShowMessageBox(FPrompter, QStringLiteral("The web browser cannot run on this system."), TMsgDlgType::Warning,
-                   TMsgDlgBtn::Ok);
+                   TMsgDlgBtn::OK);
     return false;
 }
 
@@ -95,7 +95,7 @@ TWWWSettings TWebCommands::SiteSettingsFor(const QString& address) const
     try {
         found = FSites.FindSiteForURL(address, settings);
     } catch (const TWebError& error) {
-        ShowMessageBox(FPrompter, error.Message(), TMsgDlgType::Error, TMsgDlgBtn::Ok);
+        ShowMessageBox(FPrompter, error.Message(), TMsgDlgType::Error, TMsgDlgBtn::OK);
     }
     if (!found) {
         settings = TWWWSettings();

@@ -3,6 +3,7 @@
 // pictures fill the filmstrip, basic authentication is asked once, and closing the tab mid-crawl
 // leaves no worker and no download folder.
 
+#include "core/mainwindowfinder.h"
 #include "platform/dataprotector.h"
 #include "platform/instance/handoffserver.h"
 #include "viewer/folderwindow.h"

@@ -53,7 +53,7 @@ void TBasicAuthDlg::accept()
 {
     if (EdtUserName->text().isEmpty() || EdtPassword->text().isEmpty()) {
         ShowMessageBox(FPrompter, QStringLiteral("Username and Password are both required"), TMsgDlgType::Error,
-                       TMsgDlgBtn::Ok);
+                       TMsgDlgBtn::OK);
         (EdtUserName->text().isEmpty() ? EdtUserName : EdtPassword)->setFocus();
         return;
     }

@@ -382,7 +382,7 @@ void TOpenWebForm::SiteSelected(int row)
     try {
         FSites.ReadSite(LstSites->item(row)->text(), settings);
     } catch (const TWebError& error) {
-        ShowMessageBox(FPrompter, error.Message(), TMsgDlgType::Error, TMsgDlgBtn::Ok);
+        ShowMessageBox(FPrompter, error.Message(), TMsgDlgType::Error, TMsgDlgBtn::OK);
         ShowDefaults(NewSite);
         return;
     }
@@ -395,7 +395,7 @@ void TOpenWebForm::SiteSelected(int row)
 
 void TOpenWebForm::Warn(const QString& text)
 {
-    ShowMessageBox(FPrompter, text, TMsgDlgType::Warning, TMsgDlgBtn::Ok);
+    ShowMessageBox(FPrompter, text, TMsgDlgType::Warning, TMsgDlgBtn::OK);
 }
 
 bool TOpenWebForm::ValidateStartURL()
@@ -439,7 +439,7 @@ bool TOpenWebForm::SaveSite(const QString& name)
         FSites.WriteSite(settings);
         FSites.AddSiteName(name);
     } catch (const TWebError& error) {
-        ShowMessageBox(FPrompter, error.Message(), TMsgDlgType::Error, TMsgDlgBtn::Ok);
+        ShowMessageBox(FPrompter, error.Message(), TMsgDlgType::Error, TMsgDlgBtn::OK);
         return false;
     }
     FLastShown = name;
@@ -508,7 +508,7 @@ void TOpenWebForm::DeleteSite()
         FSites.EraseSite(name);
         FSites.RemoveSiteName(name);
     } catch (const TWebError& error) {
-        ShowMessageBox(FPrompter, error.Message(), TMsgDlgType::Error, TMsgDlgBtn::Ok);
+        ShowMessageBox(FPrompter, error.Message(), TMsgDlgType::Error, TMsgDlgBtn::OK);
         return;
     }
     const QSignalBlocker block(LstSites);

@@ -271,7 +271,7 @@ void TWebBrowserForm::Choose(TWebBrowserForm* window)
 bool TWebBrowserForm::Browse(QString& address, QStringList& cookies, bool login)
 {
     if (!EngineAvailable()) {
-        ShowMessageBox(FPrompter, CannotRun, TMsgDlgType::Warning, TMsgDlgBtn::Ok);
+        ShowMessageBox(FPrompter, CannotRun, TMsgDlgType::Warning, TMsgDlgBtn::OK);
         return false;
     }
     FChosen = nullptr;
@@ -302,7 +302,7 @@ bool TWebBrowserForm::Browse(QString& address, QStringList& cookies, bool login)
     }
     ClosePopups();
     if (FEngineFailed)
-        ShowMessageBox(FPrompter, CannotRun, TMsgDlgType::Warning, TMsgDlgBtn::Ok);
+        ShowMessageBox(FPrompter, CannotRun, TMsgDlgType::Warning, TMsgDlgBtn::OK);
     return chosen;
 }
 
