@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -224,7 +225,9 @@ void TestOpenWebForm::enablingFollowsTheBoxes()
 
 void TestOpenWebForm::autoMaskFollowsTheStartAddress()
 {
-    QTest::mouseClick(FForm->ChkAutoMask, Qt::LeftButton);
+    // On the box itself: a short caption leaves the middle of a wide check box empty.
+    QTest::mouseClick(FForm->ChkAutoMask, Qt::LeftButton, {}, QPoint(6, FForm->ChkAutoMask->height() / 2));
+    QVERIFY(FForm->ChkAutoMask->isChecked());
     Type(FForm->EdtStartURL, QStringLiteral("http://pics.example/albums/one.html"));
     QVERIFY(FForm->CmbPageMask->currentText() != QStringLiteral("*"));
     QVERIFY(FForm->CmbPageMask->currentText().contains(QStringLiteral("pics.example/albums")));

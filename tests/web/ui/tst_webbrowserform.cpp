@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -75,7 +76,10 @@ void TestWebBrowserForm::logInThroughAFormGivesTheCookie()
     QTimer::singleShot(0, &browser, [&] {
         QCOMPARE(browser.BtnOpen->text(), QStringLiteral("Done"));
         submitted = RunWhenLoaded(browser, QStringLiteral("/login.html"), QStringLiteral("document.forms[0].submit();"));
-        answered = submitted && QTest::qWaitFor([&] { return !browser.CookiesForPage().isEmpty(); }, 30000);
+        answered = submitted && QTest::qWaitFor([&] {
+            return browser.CurrentAddress().contains(QLatin1String("/cookie/set.html"))
+                && !browser.CookiesForPage().isEmpty() && browser.BtnOpen->isEnabled();
+        }, 30000);
         QTest::mouseClick(browser.BtnOpen, Qt::LeftButton);
     });
     QVERIFY(browser.Browse(address, cookies, true));
