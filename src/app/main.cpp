@@ -12,6 +12,7 @@
 #include "viewer/notificationdlg.h"
 #include "viewer/programentry.h"
 #include "viewer/startupwork.h"
+#include "web/sitefile.h"
 #include "widgets/toolicons.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
         break;
     }
 
+    // The mini browser's web engine shares the window's GL contexts; set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvella 4"));
     QApplication::setOrganizationName(QStringLiteral("Kestrine"));
@@ -49,7 +52,9 @@ int main(int argc, char* argv[])
     THelpDlg helpDlg;
     TNotificationDlg notificationDlg(settings);
     TDialogPrompter prompter(helpDlg, notificationDlg);
+    TSiteFile sites(TSiteFile::DefaultPath(), protector);
     TMainOWForm window(settings, prompter, mainAppPath);
+    window.SetUpWeb(sites);
 
     THandOffServer handOff(entry.LockName(), QLatin1String(MainWindowClassName), EncodeFileName(mainAppPath));
     if (entry.HoldsLock())

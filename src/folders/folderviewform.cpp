@@ -237,6 +237,10 @@ void TFolderViewForm::AddSortItems(QMenu* menu)
         action->setData(int(item.Key));
         keys->addAction(action);
         const TSortKey key = item.Key;
+        if (key == TSortKey::WebAddress) {
+            action->setVisible(false); // until the view lists a web folder
+            FWebOnlyItems << action;
+        }
         connect(action, &QAction::triggered, this,
                 [this, key] { FController->SetSort(key, FModel->SortAscending()); UpdateSortChecks(); });
         FSortKeyItems << action;
@@ -261,8 +265,9 @@ void TFolderViewForm::BuildMenus()
     AddSortItems(ThumbMenu->addMenu(QStringLiteral("Sort Images")));
     connect(ThumbMenu->addAction(QStringLiteral("Select All [Ctrl+A]")), &QAction::triggered, FController,
             &TFolderViewController::SelectAll);
-    connect(ThumbMenu->addAction(QStringLiteral("Refresh View [Shift+F5]")), &QAction::triggered, this,
-            &TFolderViewForm::SyncWithDisk);
+    QAction* refreshView = ThumbMenu->addAction(QStringLiteral("Refresh View [Shift+F5]"));
+    connect(refreshView, &QAction::triggered, this, &TFolderViewForm::SyncWithDisk);
+    FLocalOnlyItems << refreshView;
     ThumbMenu->addSeparator();
     const TFolderFileCommands& files = *FFileCommands;
     ThumbMenu->addActions({files.CutItem, files.CopyItem, files.PasteItem, files.DeleteItem, files.RenameItem});
@@ -315,8 +320,9 @@ void TFolderViewForm::BuildMenus()
     view->addSeparator();
     AddSortItems(view->addMenu(QStringLiteral("Sort Images")));
     view->addSeparator();
-    connect(view->addAction(QStringLiteral("Refresh [Shift+F5]")), &QAction::triggered, this,
-            &TFolderViewForm::SyncWithDisk);
+    QAction* refresh = view->addAction(QStringLiteral("Refresh [Shift+F5]"));
+    connect(refresh, &QAction::triggered, this, &TFolderViewForm::SyncWithDisk);
+    FLocalOnlyItems << refresh;
     layout()->setMenuBar(MainMenu1);
     MainMenu1->hide();
 
@@ -513,6 +519,23 @@ void TFolderViewForm::OpenFolder(const QString& path)
     FController->OpenFolder(path, &error, TLoadMode::Background);
     setWindowTitle(IsFloating() ? GetTitlePath() : GetDisplayName());
     UpdateCommands();
+}
+
+void TFolderViewForm::OpenWebFolder(const QString& address, const QString& downloadFolder,
+                                    std::function<QString(const QString&)> urlFileName)
+{
+    FController->SetFolder(downloadFolder);
+    FModel->SetWebFolder(address, std::move(urlFileName));
+    for (QAction* item : std::as_const(FLocalOnlyItems))
+        item->setVisible(false);
+    for (QAction* item : std::as_const(FWebOnlyItems))
+        item->setVisible(true);
+    BtnRefresh->setEnabled(false);
+    setWindowTitle(IsFloating() ? GetTitlePath() : GetDisplayName());
+    FController->UpdateCommands();
+    FController->RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);
+    // Details are read as pictures land; the disk itself is never watched.
+    FUpdater->Start();
 }
 
 QString TFolderViewForm::GetFolder() const
@@ -825,6 +848,7 @@ void TFolderViewForm::closeEvent(QCloseEvent* event)
     }
     FClosing = true;
     FUpdater->Stop();
+    emit Closing();
     FHost.FolderViewClosed(FController);
     event->accept();
 }

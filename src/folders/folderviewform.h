@@ -47,6 +47,10 @@ public:
 
     /// A folder path ending in "/" selects the first picture found; a file path selects that file.
     void OpenFolder(const QString& path);
+    /// Lists no folder: the pictures arrive one by one into downloadFolder. The commands that
+    /// act on the disk listing go, the web address sort items come.
+    void OpenWebFolder(const QString& address, const QString& downloadFolder,
+                       std::function<QString(const QString&)> urlFileName);
 
     TFolderModel& Model() { return *FModel; }
     const TFolderModel& Model() const { return *FModel; }
@@ -137,6 +141,8 @@ signals:
     void HideFilmstripRequested();
     /// The floating window was activated while it was not the current view.
     void FloatingActivated(TFolderViewForm* view);
+    /// The view accepted its close: what works for it stops now.
+    void Closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -180,6 +186,8 @@ private:
     QList<QAction*> FSortDirectionItems;
     QList<QAction*> FDockedOnlyItems;   // "Advanced Folder View...", "Hide Thumbnail Filmstrip"
     QList<QAction*> FFloatingOnlyItems; // "Return to Filmstrip"
+    QList<QAction*> FWebOnlyItems;      // "Web Address" sort items
+    QList<QAction*> FLocalOnlyItems;    // "Refresh View", "Refresh"
     QSize FUndockedSize{632, 382};
     bool FWasFloating = true; // a new view is created undocked
     bool FClosing = false;

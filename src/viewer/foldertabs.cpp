@@ -196,17 +196,18 @@ bool TFolderTabs::CanShowBeforeListing(const QString& name) const
 
 TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
 {
-    if (IsUrl(path))
-        return nullptr; // web folders open once their views exist
+    if (IsUrl(path)) {
+        TWWWSettings settings;
+        settings.StartURL = path;
+        if (FServices.SiteSettingsFor)
+            settings = FServices.SiteSettingsFor(path);
+        return OpenWebFolder(path, settings);
+    }
     TNativeFileInfo target;
     if (!NativeFileInfo(path, target))
         return nullptr;
     TBusyCursor busy;
-    auto* view = new TFolderViewForm(*this, FPrompter, FWindow);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->LockThumbnailDisplay();
-    FFolderViews << view;
-    SetCurrentFolderView(view->Ops());
+    TFolderViewForm* view = CreateView();
     const QString name = target.IsFile ? path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) : QString();
     // The named picture is shown first and the folder listed after: a large folder's listing
     // would only hold up the picture's decoding.
@@ -215,6 +216,53 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
         view->Model().SetFolder(FolderOf(path)); // for the tab's caption and the picture's path
     else // a folder given without its trailing slash still lists that folder
         view->OpenFolder(target.IsFile ? path : WithTrailingSlash(path));
+    AddViewTab(view);
+    if (showFirst) {
+        FServices.ShowPictureBeforeListing(view->Ops(), name);
+        view->OpenFolder(path);
+    }
+    ViewOpened(view);
+    return view;
+}
+
+TFolderViewForm* TFolderTabs::OpenWebFolder(const QString& address, const TWWWSettings& settings)
+{
+    TBusyCursor busy;
+    TFolderViewForm* view = CreateView();
+    auto* web = new TWebFolderView(*view, FServices.WebServices);
+    QString error;
+    if (!web->Open(address, settings, FServices.ProxySettings ? FServices.ProxySettings() : TProxySettings(), &error)) {
+        FFolderViews.removeOne(view);
+        if (FState.FCurrentFolderView == view->Ops())
+            FState.FCurrentFolderView = nullptr;
+        if (CurrentView() == nullptr && !FFolderViews.isEmpty())
+            SetCurrentFolderView(FFolderViews.last()->Ops());
+        delete view;
+        ShowMessageBox(FPrompter, error, TMsgDlgType::Error, TMsgDlgBtn::OK);
+        return nullptr;
+    }
+    AddViewTab(view);
+    ViewOpened(view);
+    return view;
+}
+
+TWebFolderView* TFolderTabs::WebSideOf(const TFolderViewForm* view)
+{
+    return view ? view->findChild<TWebFolderView*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TFolderViewForm* TFolderTabs::CreateView()
+{
+    auto* view = new TFolderViewForm(*this, FPrompter, FWindow);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->LockThumbnailDisplay();
+    FFolderViews << view;
+    SetCurrentFolderView(view->Ops());
+    return view;
+}
+
+void TFolderTabs::AddViewTab(TFolderViewForm* view)
+{
     FTabs.addTab(view, view->GetDisplayName());
     connect(view, &TFolderViewForm::FloatRequested, this, &TFolderTabs::Float);
     connect(view, &TFolderViewForm::DockRequested, this, &TFolderTabs::Dock);
@@ -232,17 +280,16 @@ TFolderViewForm* TFolderTabs::OpenFolderOrWeb(const QString& path)
     view->ApplyDockState(true);
     UpdateFilmstripHeight(nullptr);
     FTabs.setCurrentIndex(FTabs.count() - 1);
-    if (showFirst) {
-        FServices.ShowPictureBeforeListing(view->Ops(), name);
-        view->OpenFolder(path);
-    }
+}
+
+void TFolderTabs::ViewOpened(TFolderViewForm* view)
+{
     if (FRecent.IsOn()) {
         FRecent.Add(view->GetTitlePath());
         FRecent.RebuildRecentMenu();
     }
     if (FServices.UpdateCommands)
         FServices.UpdateCommands();
-    return view;
 }
 
 void TFolderTabs::FolderViewClosed(TFolderViewOps* ops)

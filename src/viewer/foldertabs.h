@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folders/folderhost.h"
+#include "folders/webfolderview.h"
 
 #include <QList>
 #include <QObject>
@@ -53,6 +54,11 @@ public:
         std::function<void()> UpdateCommands;
         /// A view is closing: what the window keeps of its pictures goes.
         std::function<void(TFolderViewOps*)> FolderViewClosing;
+        /// Web folders: the proxy record their workers start with, the site settings for an
+        /// address opened by itself (a recent entry), and what the window does for them.
+        std::function<TProxySettings()> ProxySettings;
+        std::function<TWWWSettings(const QString& address)> SiteSettingsFor;
+        TWebFolderView::TServices WebServices;
     };
 
     TFolderTabs(QTabWidget& tabs, TPictureState& state, TSettingsStore& settings, TPrompter& prompter,
@@ -67,6 +73,11 @@ public:
     /// Always a new tab (a folder, or a file whose folder is listed with the file selected);
     /// nothing for a path that does not exist.
     TFolderViewForm* OpenFolderOrWeb(const QString& path);
+    /// A new tab collecting the pictures of the site from address; none (after telling the user)
+    /// when its download folder cannot be made.
+    TFolderViewForm* OpenWebFolder(const QString& address, const TWWWSettings& settings);
+    /// The web side of a view; none for a local folder.
+    static TWebFolderView* WebSideOf(const TFolderViewForm* view);
 
     void UpdateFilmstripHeight(TFolderViewForm* leaving);
     void UpdateTabHiding(int count);
@@ -126,6 +137,12 @@ protected:
 
 private:
     void BuildTabPopupMenu();
+    /// A new view, made the current one before it has a tab.
+    TFolderViewForm* CreateView();
+    /// Gives a new view its tab and makes the tab current.
+    void AddViewTab(TFolderViewForm* view);
+    /// A view has opened: the recent list and the commands follow.
+    void ViewOpened(TFolderViewForm* view);
     TFolderViewForm* ViewOf(TFolderViewOps* ops) const;
     /// The picture named on opening need not wait for its folder's listing, which then selects it
     /// without loading it again.

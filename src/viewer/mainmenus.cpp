@@ -108,6 +108,7 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
     QMenu* file = FFileMenu = menuBar.addMenu(QStringLiteral("&File"));
     AddItem(file, QStringLiteral("Open/Create Image Folder... [Ctrl+O]"), QStringLiteral("OpenFolder"),
             FCommands.OpenFolderDialog, false);
+    AddItem(file, QStringLiteral("Open Web Images... [Ctrl+W]"), QStringLiteral("OpenWeb"), FCommands.OpenWebDialog, false);
     FRecentMenu = file->addMenu(QStringLiteral("Open Recent"));
     FRecentMenu->setObjectName(QStringLiteral("OpenRecent"));
     file->addSeparator();

@@ -32,6 +32,7 @@ public:
         std::function<void()> ClearViewer;
         std::function<void()> Exit;
         std::function<void()> OpenFolderDialog;
+        std::function<void()> OpenWebDialog;
         std::function<void()> CloseFolder;
         std::function<void()> CloseAll;
         std::function<void()> AdvancedFolderView;

@@ -20,6 +20,8 @@
 #include "viewer/slideshowtransitions.h"
 #include "viewer/startupwork.h"
 #include "viewer/viewerlog.h"
+#include "viewer/webcommands.h"
+#include "web/ui/openwebform.h"
 #include "viewer/windowplacement.h"
 #include "widgets/busycursor.h"
 #include "widgets/thumbnailstrip.h"
@@ -37,6 +39,7 @@
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QFileDialog>
@@ -257,6 +260,22 @@ void TMainOWForm::WireFolderTabs()
         UpdatePageButtons();
         UpdateFolderCommands();
     };
+    services.ProxySettings = [this] { return FProxy; };
+    services.SiteSettingsFor = [this](const QString& address) {
+        if (FWeb)
+            return FWeb->SiteSettingsFor(address);
+        TWWWSettings settings;
+        settings.StartURL = address;
+        return settings;
+    };
+    services.WebServices.RequestCredentials = [this](TAuthenticationInfo& record) {
+        return FCredentials.RequestCredentials(record);
+    };
+    services.WebServices.OpenAddress = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+    services.WebServices.SiteCredentialsChanged = [this](const TWWWSettings& settings) {
+        if (FWeb)
+            FWeb->Dialog().ShowSite(settings, true);
+    };
     FFolderTabs = new TFolderTabs(*ThumbPageControl, FState, FSettings, FPrompter, *FRecent, services, this);
     connect(FFolderTabs, &TFolderTabs::FilmstripHeightChanged, this, [this](int height) {
         const int total = Splitter2->height();
@@ -321,6 +340,8 @@ void TMainOWForm::UpdateFolderCommands()
         FMenus->Item(QLatin1String(name))->setEnabled(current);
     FMenus->Item(QStringLiteral("CloseAll"))->setEnabled(!FFolderTabs->FolderViews().isEmpty() && timerOff);
     FMenus->Item(QStringLiteral("OpenFolder"))->setEnabled(timerOff);
+    FMenus->Item(QStringLiteral("OpenWeb"))->setEnabled(timerOff);
+    SBtnOpenWeb->setEnabled(timerOff);
     FMenus->RecentMenu()->setEnabled(timerOff);
     SBtnOpen->setEnabled(timerOff);
     ThumbPageControl->setEnabled(timerOff);
@@ -353,6 +374,7 @@ TFolderViewForm* TMainOWForm::CurrentFolderForm() const
 void TMainOWForm::WireCommands()
 {
     connect(SBtnOpen, &QToolButton::clicked, this, &TMainOWForm::OpenFolderDialog);
+    connect(SBtnOpenWeb, &QToolButton::clicked, this, &TMainOWForm::OpenWebDialog);
     connect(SBtnPrevious, &QToolButton::clicked, this, &TMainOWForm::ShowPreviousPicture);
     connect(SBtnNext, &QToolButton::clicked, this, &TMainOWForm::ShowNextPicture);
     connect(SBtnPrevPage, &QToolButton::clicked, FDisplay, &TPictureDisplay::ShowPreviousPage);
@@ -368,6 +390,7 @@ void TMainOWForm::WireCommands()
                              .ClearViewer = [this] { ClearViewer(); },
                              .Exit = [this] { close(); },
                              .OpenFolderDialog = [this] { OpenFolderDialog(); },
+                             .OpenWebDialog = [this] { OpenWebDialog(); },
                              .CloseFolder = [this] { FFolderTabs->CloseFolder(); },
                              .CloseAll = [this] { FFolderTabs->CloseAll(); },
                              .AdvancedFolderView = [this] { FFolderTabs->FloatCurrent(); },
@@ -416,6 +439,7 @@ void TMainOWForm::WireCommands()
              },
          .ReloadPicture = [this] { ReloadPicture(); },
          .OpenFolderDialog = [this] { OpenFolderDialog(); },
+         .OpenWebDialog = [this] { OpenWebDialog(); },
          .RotateClockwise = [this] { FEditor->RotatePicture(-90); },
          .RotateCounterClockwise = [this] { FEditor->RotatePicture(90); },
          .UndoEdit = [this] { FEditor->UndoEdit(); },
@@ -563,9 +587,44 @@ void TMainOWForm::OpenWebSite(const QString& address, const TWWWSettings& record
         FWebSiteOpener(address, record);
         return;
     }
-    // Web folder views are still to come; the address is all that may be told.
-    qCInfo(lcViewer).noquote() << "Web site handed over:" << QUrl(address).toDisplayString(QUrl::RemoveUserInfo)
-                               << "with" << record.Cookies.size() << "cookies";
+    TWWWSettings prepared = record;
+    if (FWeb)
+        FWeb->PrepareLogIn(address, prepared);
+    FFolderTabs->OpenWebFolder(address, prepared);
+}
+
+bool TMainOWForm::AskCredentials(TAuthenticationInfo& record)
+{
+    return FWeb && FWeb->AskCredentials(record);
+}
+
+void TMainOWForm::SetUpWeb(TSiteFile& sites)
+{
+    if (FWeb)
+        return;
+    TWebCommands::TWindowServices services;
+    services.CheckSaveChanges = [this] { return CheckSaveChanges(); };
+    services.SlideShowRunning = [this] { return IsSlideShowRunning(); };
+    services.OpenWebFolder = [this](const QString& address, const TWWWSettings& record) {
+        FFolderTabs->OpenWebFolder(address, record);
+    };
+    services.RecentAddresses = [this] {
+        QStringList addresses;
+        for (const QString& entry : FRecent->Items())
+            if (IsUrl(entry))
+                addresses << entry;
+        return addresses;
+    };
+    FWeb = new TWebCommands(sites, FSettings, FPrompter, FProxy, services, this);
+    FStartUp->SetOpenWebDialog([this](TWWWSettings& record, bool& showFromBrowser, bool& maskStartPage) {
+        return FWeb->OpenWebFromBrowser(record, showFromBrowser, maskStartPage);
+    });
+}
+
+void TMainOWForm::OpenWebDialog()
+{
+    if (FWeb)
+        FWeb->OpenWebDialog();
 }
 
 bool TMainOWForm::CheckSaveChanges()
@@ -836,6 +895,8 @@ void TMainOWForm::BuildToolBar()
         return tool;
     };
     SBtnOpen = button("SBtnOpen", "document-open", "Open Image Folder [Ctrl+O]|Open a Folder of Images to Browse [Ctrl+O]");
+    SBtnOpenWeb = button("SBtnOpenWeb", "applications-internet",
+                         "Open Web Images [Ctrl+W]|Open Images from the Internet [Ctrl+W]");
     SBtnPrevious = button("SBtnPrevious", "go-previous", "Previous Image [<-]|View Previous Image [<-]");
     SBtnNext = button("SBtnNext", "go-next", "Next Image [->]|View Next Image [->]");
     SBtnHide = button("SBtnHide", "view-fullscreen", "Full Screen Mode [F11]|Hide Everything but the Currrent Image [F11]");

@@ -5,6 +5,8 @@
 #include "viewer/picturestate.h"
 #include "viewer/screenmode.h"
 #include "viewer/zoomcontroller.h"
+#include "web/credentialcache.h"
+#include "web/proxysettings.h"
 #include "widgets/cursorpanel.h"
 
 #include <QColor>
@@ -43,6 +45,8 @@ class TPrompter;
 class TSettingsStore;
 class TViewerAppearance;
 class TViewerKeys;
+class TSiteFile;
+class TWebCommands;
 class TZoomBox;
 class TZoomPanel;
 struct TWWWSettings;
@@ -108,8 +112,19 @@ public:
     /// Replaces the open-folder dialog of OpenFolderDialog (tests answer without a dialog);
     /// the chooser returns the folder picked, or an empty text.
     void SetFolderChooser(std::function<QString()> chooser) { FFolderChooser = std::move(chooser); }
-    /// Opens a web site as a folder (a browser hand-off); until web folder views exist only the
-    /// address is logged, unless something else is put here.
+    /// The web commands and dialogs; main() hands the site file over (tests their own). Until
+    /// then Ctrl+W and the browser hand-off's dialog do nothing.
+    void SetUpWeb(TSiteFile& sites);
+    TWebCommands* Web() const { return FWeb; }
+    /// Ctrl+W, "Open Web Images... [Ctrl+W]", SBtnOpenWeb.
+    void OpenWebDialog();
+    /// The proxy record every web folder's workers start with, kept for the run.
+    TProxySettings& Proxy() { return FProxy; }
+    /// The credentials given during the run; the web workers' 401s are answered from here.
+    TCredentialCache& Credentials() { return FCredentials; }
+    /// Replaces the authentication prompt behind the credential cache (tests answer from a script).
+    void SetCredentialPrompt(TCredentialCache::TPrompt prompt) { FCredentialPrompt = std::move(prompt); }
+    /// Replaces what a browser hand-off does (open the web folder, or the Open Web Images dialog).
     void SetWebSiteOpener(std::function<void(const QString& address, const TWWWSettings& record)> opener)
     {
         FWebSiteOpener = std::move(opener);
@@ -127,6 +142,7 @@ public:
     QWidget* BigControlPanel;
     QWidget* SmallControlPanel;
     QToolButton* SBtnOpen;
+    QToolButton* SBtnOpenWeb;
     QToolButton* SBtnPrevious;
     QToolButton* SBtnNext;
     QToolButton* SBtnHide;
@@ -178,6 +194,7 @@ private:
     void AddHideMenu(QWidget* bar, const QString& caption, std::function<void()> hide);
     void ViewerMouseMoved(const QPoint& viewPoint);
     void OpenWebSite(const QString& address, const TWWWSettings& record);
+    bool AskCredentials(TAuthenticationInfo& record);
 
     TSettingsStore& FSettings;
     TPrompter& FPrompter;
@@ -206,6 +223,12 @@ private:
     /// "Open Image Folder", made on first use and kept for the run.
     TOpenFolderForm* FOpenFolderForm = nullptr;
     std::function<void(const QString&, const TWWWSettings&)> FWebSiteOpener;
+    TProxySettings FProxy;
+    TWebCommands* FWeb = nullptr;
+    TCredentialCache::TPrompt FCredentialPrompt;
+    TCredentialCache FCredentials{[this](TAuthenticationInfo& record) {
+        return FCredentialPrompt ? FCredentialPrompt(record) : AskCredentials(record);
+    }};
     Qt::WindowStates FSavedWindowState;
     bool FAnimateGif = true;
 };

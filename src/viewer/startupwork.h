@@ -56,6 +56,8 @@ public:
     TStartUpWork(TSettingsStore& settings, TPrompter& prompter, TWindowActions actions, QObject* parent = nullptr);
 
     void SetDialogs(TDialogs dialogs) { FDialogs = std::move(dialogs); }
+    /// Sets the Open Web Images dialog alone, keeping the others.
+    void SetOpenWebDialog(decltype(TDialogs::OpenWeb) openWeb) { FDialogs.OpenWeb = std::move(openWeb); }
 
     /// Arms the one-shot timer; its first tick, once the window is shown, runs Run.
     void Start(const QStringList& arguments);

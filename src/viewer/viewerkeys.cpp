@@ -95,6 +95,8 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
         return run(FCommands.StopSlideShow);
     case Qt::Key_O:
         return ctrlOnly && run(FCommands.OpenFolderDialog);
+    case Qt::Key_W:
+        return ctrlOnly && run(FCommands.OpenWebDialog);
     case Qt::Key_R:
         return ctrlOnly && run(FCommands.RotateClockwise);
     case Qt::Key_L:

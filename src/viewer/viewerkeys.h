@@ -32,6 +32,7 @@ public:
         std::function<void()> ToggleFilmstrip; // F4
         std::function<void()> ReloadPicture;
         std::function<void()> OpenFolderDialog; // Ctrl+O
+        std::function<void()> OpenWebDialog; // Ctrl+W
         std::function<void()> RotateClockwise; // Ctrl+R
         std::function<void()> RotateCounterClockwise; // Ctrl+L
         std::function<void()> UndoEdit; // Ctrl+Z

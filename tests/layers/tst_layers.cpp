@@ -21,10 +21,11 @@ const QMap<QString, QStringList>& AllowedLayers()
         {"core", {"platform"}},
         {"imaging", {"core", "platform"}},
         {"web", {"core", "platform"}},
+        {"web/ui", {"web", "widgets", "core", "platform"}},
         {"widgets", {"imaging", "core", "platform"}},
-        {"folders", {"widgets", "imaging", "core", "platform"}},
+        {"folders", {"web", "widgets", "imaging", "core", "platform"}},
         {"dialogs", {"widgets", "imaging", "core", "platform"}},
-        {"viewer", {"dialogs", "folders", "web", "widgets", "imaging", "core", "platform"}},
+        {"viewer", {"dialogs", "folders", "web/ui", "web", "widgets", "imaging", "core", "platform"}},
         {"launcher", {"core", "platform"}},
         {"app", {"*"}},
     };
@@ -36,9 +37,36 @@ QString SourceDir()
     return QStringLiteral(ORV_SOURCE_DIR);
 }
 
+// Subfolders that are libraries of their own, with their own arrows.
+const QStringList& SubLayers()
+{
+    static const QStringList sub = {"web/ui"};
+    return sub;
+}
+
 QStringList Layers()
 {
-    return QDir(SourceDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList layers = QDir(SourceDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& sub : SubLayers())
+        if (QDir(SourceDir()).exists(sub))
+            layers << sub;
+    return layers;
+}
+
+// The layer of an included or including path relative to src/: the longest layer it lies in.
+QString LayerOf(const QString& path, const QStringList& layers)
+{
+    QString best;
+    for (const QString& layer : layers)
+        if (path.startsWith(layer + QLatin1Char('/')) && layer.size() > best.size())
+            best = layer;
+    return best;
+}
+
+// The CMake target of a layer: its path without the slashes.
+QString LibraryName(const QString& layer)
+{
+    return QString(layer).remove(QLatin1Char('/'));
 }
 
 struct TInclude {
@@ -50,13 +78,16 @@ struct TInclude {
 // The includes of another src/ folder made by the files of one folder and its subfolders.
 QList<TInclude> LayerIncludes(const QString& layer)
 {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*["<]([^/">]+)/)"));
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*["<]([^">]+/))"));
     const QStringList layers = Layers();
     const QDir source(SourceDir());
     QList<TInclude> result;
     QDirIterator files(source.filePath(layer), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
+        if (LayerOf(source.relativeFilePath(file.fileName()), layers) != layer)
+            continue; // a sublayer's file
+
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             qWarning("cannot read %s", qPrintable(file.fileName()));
             result.append({source.relativeFilePath(file.fileName()), 0, QStringLiteral("(unreadable)")});
@@ -66,8 +97,11 @@ QList<TInclude> LayerIncludes(const QString& layer)
         while (!file.atEnd()) {
             ++line;
             const QRegularExpressionMatch match = include.match(QString::fromUtf8(file.readLine()));
-            if (match.hasMatch() && match.captured(1) != layer && layers.contains(match.captured(1)))
-                result.append({source.relativeFilePath(file.fileName()), line, match.captured(1)});
+            if (!match.hasMatch())
+                continue;
+            const QString included = LayerOf(match.captured(1), layers);
+            if (!included.isEmpty() && included != layer)
+                result.append({source.relativeFilePath(file.fileName()), line, included});
         }
     }
     return result;
@@ -127,11 +161,12 @@ void TestLayers::linksMatchIncludes_data()
         const QRegularExpressionMatch match = library.match(QString::fromUtf8(lists.readAll()));
         if (!match.hasMatch())
             continue; // programs, not a library
-        QCOMPARE(match.captured(1), layer);
+        QCOMPARE(match.captured(1), LibraryName(layer));
         QStringList linked;
         for (const QString& word : match.captured(2).split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts))
-            if (layers.contains(word))
-                linked << word;
+            for (const QString& other : layers)
+                if (LibraryName(other) == word)
+                    linked << other;
         QTest::newRow(qPrintable(layer)) << layer << linked;
     }
 }

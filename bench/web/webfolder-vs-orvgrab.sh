@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A web folder view (orvwebfolderbench, offscreen) and orvgrab collect the same 200-photo gallery,
+# served by nginx on loopback, in one run; prints the medians and the ratio. The web folder should
+# take no more than 1.2 times what orvgrab takes.
+#
+#   bench/web/webfolder-vs-orvgrab.sh [build folder]      (default: build)
+#   REPEAT=5 bench/web/webfolder-vs-orvgrab.sh
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+orvgrab=$build/src/app/orvgrab
+folderbench=$build/bench/orvwebfolderbench
+nginx=${NGINX:-/usr/sbin/nginx}
+for tool in "$orvgrab" "$folderbench" "$nginx"; do
+    [[ -x $tool ]] || { echo "missing: $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+nginx_pid=
+cleanup() {
+    [[ -n $nginx_pid ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+docs=$work/nothing
+mkdir -p "$docs"
+source "$here/gallery-site.sh"
+
+url="http://127.0.0.1:$gallery_port/index.html"
+repeat=${REPEAT:-3}
+grab_times=() view_times=()
+view_count=0
+for _ in $(seq 1 "$repeat"); do
+    grab_times+=("$(timed "$work/out-grab" "$orvgrab" -q "$url" -o "$work/out-grab")")
+    start=$(now)
+    view_count=$("$folderbench" "$url" | awk '{ print $3 }')
+    end=$(now)
+    view_times+=("$(awk "BEGIN { print $end - $start }")")
+done
+grab_time=$(printf '%s\n' "${grab_times[@]}" | median)
+view_time=$(printf '%s\n' "${view_times[@]}" | median)
+printf 'gallery  orvgrab %6.2f s %5d pictures | web folder %6.2f s %5d pictures | time web folder/orvgrab %.2f  (median of %d)\n' \
+    "$grab_time" "$(pictures "$work/out-grab")" "$view_time" "$view_count" \
+    "$(awk "BEGIN { print $view_time / $grab_time }")" "$repeat"
