@@ -97,16 +97,18 @@ void TFolderTabs::BuildTabPopupMenu()
         if (FServices.HideFilmstrip)
             FServices.HideFilmstrip();
     });
-    connect(TabPopupMenu->addAction(QStringLiteral("Rename Folder...")), &QAction::triggered, this,
-            &TFolderTabs::RenameCurrentFolder);
-    connect(TabPopupMenu->addAction(QStringLiteral("Delete Folder")), &QAction::triggered, this,
-            &TFolderTabs::DeleteCurrentFolder);
+    QAction* renameFolder = TabPopupMenu->addAction(QStringLiteral("Rename Folder..."));
+    renameFolder->setObjectName(QStringLiteral("TabRenameFolder"));
+    connect(renameFolder, &QAction::triggered, this, &TFolderTabs::RenameCurrentFolder);
+    QAction* deleteFolder = TabPopupMenu->addAction(QStringLiteral("Delete Folder"));
+    deleteFolder->setObjectName(QStringLiteral("TabDeleteFolder"));
+    connect(deleteFolder, &QAction::triggered, this, &TFolderTabs::DeleteCurrentFolder);
     TabPopupMenu->addSeparator();
     connect(TabPopupMenu->addAction(QStringLiteral("Close Folder")), &QAction::triggered, this,
             &TFolderTabs::CloseFolder);
     QTabBar* bar = FTabs.tabBar();
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& position) {
+    connect(bar, &QWidget::customContextMenuRequested, this, [this, bar, renameFolder, deleteFolder](const QPoint& position) {
         const int tab = bar->tabAt(position);
         if (tab < 0)
             return;
@@ -115,6 +117,10 @@ void TFolderTabs::BuildTabPopupMenu()
             FTabs.setCurrentIndex(tab);
         else
             TabActivated(tab);
+        // A web folder's download folder is the program's own, never the user's to rename or delete.
+        const bool web = CurrentView() && CurrentView()->Model().IsWebFolder();
+        renameFolder->setVisible(!web);
+        deleteFolder->setVisible(!web);
         TabPopupMenu->popup(bar->mapToGlobal(position));
     });
 }

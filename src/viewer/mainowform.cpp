@@ -338,6 +338,9 @@ void TMainOWForm::UpdateFolderCommands()
     const bool current = FFolderTabs->CurrentView() != nullptr && timerOff;
     for (const char* name : {"CloseFolder", "AdvancedFolderView", "RenameFolder", "DeleteFolder"})
         FMenus->Item(QLatin1String(name))->setEnabled(current);
+    const bool web = FFolderTabs->CurrentView() && FFolderTabs->CurrentView()->Model().IsWebFolder();
+    for (const char* name : {"RenameFolder", "DeleteFolder"})
+        FMenus->Item(QLatin1String(name))->setVisible(!web);
     FMenus->Item(QStringLiteral("CloseAll"))->setEnabled(!FFolderTabs->FolderViews().isEmpty() && timerOff);
     FMenus->Item(QStringLiteral("OpenFolder"))->setEnabled(timerOff);
     FMenus->Item(QStringLiteral("OpenWeb"))->setEnabled(timerOff);

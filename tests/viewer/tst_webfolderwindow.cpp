@@ -112,6 +112,9 @@ void TestWebFolderWindow::aSecondStartsHandOffOpensTheDialogOnItsAddress()
     QCOMPARE(view->ThumbView->Count(), view->Model().GetCount());
     QTRY_VERIFY(!window.Form->State().FCurrentName.isEmpty());
     QCOMPARE(window.Form->State().FCurrentName, view->Model().Names().first());
+    // The download folder is the program's own: the folder items are not offered for it.
+    QTRY_VERIFY(!window.Form->Menus().Item(QStringLiteral("RenameFolder"))->isVisible());
+    QVERIFY(!window.Form->Menus().Item(QStringLiteral("DeleteFolder"))->isVisible());
 }
 
 void TestWebFolderWindow::ctrlWOpensTheDialog()
