@@ -119,6 +119,7 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
     AddItem(file, QStringLiteral("Close"), QStringLiteral("Close"), FCommands.ClearViewer, false);
     file->addSeparator();
     AddItem(file, QStringLiteral("Exit"), QStringLiteral("Exit"), FCommands.Exit, false);
+    FFileMenu = file;
 
     FEditMenu = menuBar.addMenu(QStringLiteral("&Edit"));
 
@@ -133,6 +134,8 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
 
     FImageMenu = menuBar.addMenu(QStringLiteral("&Image"));
     AddItem(FImageMenu, QStringLiteral("Reload [F5]"), QStringLiteral("Reload"), FCommands.ReloadPicture, false);
+    FSelectionMenu = menuBar.addMenu(QStringLiteral("Se&lection"));
+    FSelectionMenu->setObjectName(QStringLiteral("SelectionMenu"));
     FEffectsMenu = menuBar.addMenu(QStringLiteral("Effe&cts"));
 
     FSlideShowMenu = menuBar.addMenu(QStringLiteral("&Slide Show"));

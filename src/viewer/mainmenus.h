@@ -54,6 +54,10 @@ public:
     QMenu* TransitionSoundMenu(bool popup) const { return popup ? FPopupSoundMenu : FSoundMenu; }
     /// The menus the editing items go into (filled by the edit menus).
     QMenu* EditMenu() const { return FEditMenu; }
+    /// The File menu (its items before "Exit" come from the concerns that own them) and the
+    /// Selection menu.
+    QMenu* FileMenu() const { return FFileMenu; }
+    QMenu* SelectionMenu() const { return FSelectionMenu; }
     QMenu* ImageMenu() const { return FImageMenu; }
     QMenu* EffectsMenu() const { return FEffectsMenu; }
     QMenu* PopupRotateMenu() const { return FPopupRotateMenu; }
@@ -84,6 +88,8 @@ private:
     QMenu* FPopupEffectMenu = nullptr;
     QMenu* FPopupSoundMenu = nullptr;
     QMenu* FEditMenu = nullptr;
+    QMenu* FFileMenu = nullptr;
+    QMenu* FSelectionMenu = nullptr;
     QMenu* FImageMenu = nullptr;
     QMenu* FEffectsMenu = nullptr;
     QMenu* FPopupRotateMenu = nullptr;

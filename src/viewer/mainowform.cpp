@@ -5,7 +5,14 @@
 #include "folders/folderviewops.h"
 #include "core/filetypes.h"
 #include "folders/folderviewform.h"
+#include "dialogs/wallpaperdlg.h"
+#include "imaging/effects/selectioncopy.h"
+#include "viewer/acquisition.h"
 #include "viewer/editcontroller.h"
+#include "viewer/filecommands.h"
+#include "viewer/outputmenus.h"
+#include "viewer/printcontroller.h"
+#include "viewer/wallpapercontroller.h"
 #include "viewer/editmenus.h"
 #include "viewer/foldertabs.h"
 #include "viewer/keyrepeatwatch.h"
@@ -32,6 +39,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QScreen>
 #include <QFileDialog>
 #include <QSplitter>
 #include <QHBoxLayout>
@@ -96,6 +104,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     WireCommands();
     WireSlideShow();
     WireEditing();
+    WireOutput();
     FStartUp = new TStartUpWork(FSettings, FPrompter,
                                 {[this](const QString& path, bool refresh, bool askToSave) { OpenPath(path, refresh, askToSave); },
                                  [this](bool hold) { SetHoldPicture(hold); },
@@ -194,6 +203,86 @@ void TMainOWForm::WireSlideShow()
     connect(SBtnSlideShow, &QToolButton::clicked, FSlideShow, &TSlideShow::ToggleSlideShow);
     connect(ImageEnView1, &TImageView::ViewMouseMoved, FSlideShow, &TSlideShow::ViewerMouseMoved);
     UpdateFolderCommands();
+}
+
+void TMainOWForm::WireOutput()
+{
+    FPrinting = new TPrintController(
+        FPrompter,
+        {.IsSlideShowRunning = [this] { return IsSlideShowRunning(); },
+         .IsPictureLoaded = [this] { return IsPictureLoaded(); },
+         .Picture = [this] { return FDisplay->Picture().Image; },
+         .SelectionPicture = [this] { return CopySelection(FDisplay->Picture().Image, FEditor->Selection()); },
+         .CurrentName = [this] { return FState.FCurrentName; }},
+        *this, this);
+    FWallPaperDlg = new TWallPaperDlg(this);
+    FWallpaper = new TWallpaperController(
+        FSettings.Hives(), FPrompter, *FWallPaperDlg,
+        {.IsPictureLoaded = [this] { return IsPictureLoaded(); },
+         .Picture = [this] { return FDisplay->Picture().Image; },
+         .CurrentName = [this] { return FState.FCurrentName; },
+         .DesktopSize = [this] { return screen() ? screen()->size() : QSize(); },
+         .ApplyToDesktop = {}},
+        this);
+    FAcquisition = new TAcquisition(
+        FPrompter,
+        {.CheckSaveChanges = [this] { return CheckSaveChanges(); },
+         .IsSlideShowRunning = [this] { return IsSlideShowRunning(); },
+         .Deselect = [this] { FEditor->SetSelection(QImage()); },
+         .ShowNewImage = [this](const QImage& image, const QString& extension) { ShowNewImage(image, extension); },
+         .Progress =
+             [this](int percent) {
+                 MainProgressBar->setValue(percent);
+                 ImageEnView1->viewport()->repaint();
+             }},
+        this);
+    FFileCommands = new TFileCommands(
+        FPrompter,
+        {.IsPictureLoaded = [this] { return IsPictureLoaded(); },
+         .IsNewImage = [this] { return FState.FNewImage; },
+         .IsCurrentFolderWeb = [this] { return IsCurrentFolderWeb(); },
+         .CurrentPath = [this] { return FState.FCurrentPath; },
+         .PictureSize = [this] { return FDisplay->ShownSize(); },
+         .Params = [this]() -> const TIOParams& { return FDisplay->Picture().Params; },
+         .SetIptc = [this](const QList<TIptcItem>& items) { FDisplay->SetIptc(items); },
+         .CheckSaveChanges = [this] { return CheckSaveChanges(); }},
+        *this, this);
+    FOutputMenus = new TOutputMenus(*menuBar(), *FMenus->FileMenu(), *FMenus->SelectionMenu(), *MainPopupMenu,
+                                    *FPrinting, *FWallpaper, *FAcquisition, *FFileCommands,
+                                    {.IsSlideShowRunning = [this] { return IsSlideShowRunning(); },
+                                     .IsPictureLoaded = [this] { return IsPictureLoaded(); },
+                                     .IsNewImage = [this] { return FState.FNewImage; },
+                                     .HasSelection = [this] { return !FEditor->Selection().isNull(); }},
+                                    this);
+    connect(FDisplay, &TPictureDisplay::PictureChanged, FOutputMenus, &TOutputMenus::UpdateEnabled);
+    // The sources are looked for again whenever the user comes back to the program.
+    connect(qApp, &QGuiApplication::applicationStateChanged, FAcquisition, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            FAcquisition->RebuildImportMenu();
+    });
+}
+
+void TMainOWForm::ShowNewImage(const QImage& image, const QString& extension)
+{
+    ClearViewer();
+    FDisplay->ReplaceImage(image);
+    if (!IsPictureLoaded())
+        return;
+    FEditor->ClearUndo();
+    FState.FNewImage = true;
+    FState.FUndoOverflow = false;
+    FState.FModified = true;
+    FState.JpegQualitySet = false;
+    LblToOpen->hide();
+    OpenBtnImage->hide();
+    ++FState.FNewImageCount;
+    FState.FCurrentName = QStringLiteral("new_image%1").arg(FState.FNewImageCount) + extension;
+    FState.FCurrentPath = FState.FCurrentName;
+    FState.FSaveDeclined = false;
+    FState.FAutoSaveAllowed = false;
+    FState.FCurrentFolderView = nullptr;
+    FZoom->CheckAutoFit();
+    emit FDisplay->PictureChanged(); // caption, status and every command follow
 }
 
 bool TMainOWForm::IsSlideShowRunning() const
@@ -387,6 +476,8 @@ void TMainOWForm::WireCommands()
          .RotateCounterClockwise = [this] { FEditor->RotatePicture(90); },
          .UndoEdit = [this] { FEditor->UndoEdit(); },
          .RedoEdit = [this] { FEditor->RedoEdit(); },
+         .PrintPicture = [this] { FPrinting->PrintPicture(false); },
+         .AcquirePicture = [this] { FAcquisition->AcquirePicture(); },
          .FolderListHasFocus = [this] { return CurrentFolderForm() && CurrentFolderForm()->ListHasFocus(); },
          .SelectPreviousFolderTab = [this] { FFolderTabs->SelectPreviousFolderTab(); },
          .SelectNextFolderTab = [this] { FFolderTabs->SelectNextFolderTab(); },

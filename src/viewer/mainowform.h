@@ -23,7 +23,13 @@ class QToolButton;
 
 namespace orv {
 
+class TAcquisition;
 class TEditController;
+class TFileCommands;
+class TOutputMenus;
+class TPrintController;
+class TWallPaperDlg;
+class TWallpaperController;
 class TEditMenus;
 class TFolderTabs;
 class TFolderViewForm;
@@ -97,6 +103,15 @@ public:
     TSlideShowMenus& SlideShowMenus() { return *FSlideShowMenus; }
     TEditController& Editor() { return *FEditor; }
     TEditMenus& EditMenus() { return *FEditMenus; }
+    TPrintController& Printing() { return *FPrinting; }
+    TWallpaperController& Wallpaper() { return *FWallpaper; }
+    TWallPaperDlg& WallPaperDlg() { return *FWallPaperDlg; }
+    TAcquisition& Acquisition() { return *FAcquisition; }
+    TFileCommands& FileCommands() { return *FFileCommands; }
+    TOutputMenus& OutputMenus() { return *FOutputMenus; }
+    /// A picture made in the program (pasted or acquired) takes the viewer's place: modified,
+    /// new, named "new_image" + its number + extension, of no folder.
+    void ShowNewImage(const QImage& image, const QString& extension);
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
     /// Replaces the desktop's folder chooser of OpenFolderDialog (tests answer without a dialog);
@@ -158,6 +173,7 @@ private:
     void WireEditing();
     void WireFolderTabs();
     void WireSlideShow();
+    void WireOutput();
     void OpenRecentFolder(const QString& entry);
     void UpdateFolderCommands();
     void UpdateSlideShowCommands();
@@ -189,6 +205,12 @@ private:
     TSlideShowTransitions* FTransitions = nullptr;
     TSlideShow* FSlideShow = nullptr;
     TSlideShowMenus* FSlideShowMenus = nullptr;
+    TPrintController* FPrinting = nullptr;
+    TWallPaperDlg* FWallPaperDlg = nullptr;
+    TWallpaperController* FWallpaper = nullptr;
+    TAcquisition* FAcquisition = nullptr;
+    TFileCommands* FFileCommands = nullptr;
+    TOutputMenus* FOutputMenus = nullptr;
     bool FSettingFilmstripHeight = false;
     std::function<std::optional<QColor>(const QColor&)> FColorChooser;
     std::function<QString()> FFolderChooser;

@@ -47,6 +47,8 @@ public:
     }
     /// An edit's result becomes the shown bitmap; the file's parameters stay.
     void ReplaceImage(const QImage& image);
+    /// The IPTC list just written into the shown picture's file.
+    void SetIptc(const QList<TIptcItem>& items) { FPicture.Params.Iptc = items; }
 
     bool IsPictureLoaded() const;
     /// The shown bitmap with the parameters of the file (or frame) it came from; the full

@@ -23,7 +23,8 @@ const QMap<QString, QStringList>& AllowedLayers()
         {"web", {"core", "platform"}},
         {"widgets", {"imaging", "core", "platform"}},
         {"folders", {"widgets", "imaging", "core", "platform"}},
-        {"viewer", {"folders", "web", "widgets", "imaging", "core", "platform"}},
+        {"dialogs", {"widgets", "imaging", "core", "platform"}},
+        {"viewer", {"dialogs", "folders", "web", "widgets", "imaging", "core", "platform"}},
         {"launcher", {"core", "platform"}},
         {"app", {"*"}},
     };
