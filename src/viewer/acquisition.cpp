@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace orv {
 
 namespace {
@@ -39,8 +41,11 @@ TAcquisition::TAcquisition(TPrompter& prompter, TServices services, QObject* par
             FSelected = 0;
             FSelectedName = FSources.first().Name;
         }
+        FListed = true;
         FillMenu();
         emit SourcesListed();
+        if (std::exchange(FAcquireWhenListed, false))
+            AcquirePicture();
     });
     connect(&FAcquiring, &QFutureWatcher<TScanImage>::finished, this, [this] {
         QApplication::restoreOverrideCursor();
@@ -80,6 +85,18 @@ void TAcquisition::RebuildImportMenu()
         return;
     TScanner* scanner = &Scanner();
     FListing.setFuture(QtConcurrent::run([scanner] { return scanner->Sources(); }));
+}
+
+void TAcquisition::ApplicationActivated()
+{
+    if (FListed)
+        RebuildImportMenu();
+}
+
+void TAcquisition::MenuAboutToShow()
+{
+    if (!FListed)
+        RebuildImportMenu();
 }
 
 void TAcquisition::FillMenu()
@@ -131,6 +148,11 @@ void TAcquisition::SelectSource(int index)
 
 void TAcquisition::AcquirePicture()
 {
+    if (!FListed) {
+        FAcquireWhenListed = true;
+        RebuildImportMenu();
+        return;
+    }
     if (IsAcquiring() || FSelected < 0 || FSelected >= FSources.size())
         return;
     if ((FServices.IsSlideShowRunning && FServices.IsSlideShowRunning()) || !FServices.CheckSaveChanges())

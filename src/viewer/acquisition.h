@@ -39,6 +39,11 @@ public:
     /// SANE may take seconds), then a separator and "Refresh List".
     void SetMenu(QMenu* menu) { FMenu = menu; }
     void RebuildImportMenu();
+    /// At every activation of the program: the sources are looked for again once the user has
+    /// met them (SANE is not started for a user who never imports).
+    void ApplicationActivated();
+    /// The menu is about to show: the first time, the sources are looked for.
+    void MenuAboutToShow();
     /// Ctrl+I: scans from the selected source.
     void AcquirePicture();
     /// Makes the source at index the selected one.
@@ -66,6 +71,9 @@ private:
     QList<TScanSource> FSources;
     QString FSelectedName;
     int FSelected = -1;
+    bool FListed = false;
+    // Ctrl+I before the sources were known: the scan starts once they are.
+    bool FAcquireWhenListed = false;
     QFutureWatcher<QList<TScanSource>> FListing;
     QFutureWatcher<TScanImage> FAcquiring;
     std::shared_ptr<std::atomic<bool>> FCancel;

@@ -258,7 +258,7 @@ void TMainOWForm::WireOutput()
     // The sources are looked for again whenever the user comes back to the program.
     connect(qApp, &QGuiApplication::applicationStateChanged, FAcquisition, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            FAcquisition->RebuildImportMenu();
+            FAcquisition->ApplicationActivated();
     });
 }
 

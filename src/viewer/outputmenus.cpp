@@ -48,6 +48,7 @@ TOutputMenus::TOutputMenus(QMenuBar& menuBar, QMenu& fileMenu, QMenu& selectionM
     fileMenu.insertMenu(exit, FImportMenu);
     fileMenu.insertSeparator(exit);
     acquisition.SetMenu(FImportMenu);
+    connect(&fileMenu, &QMenu::aboutToShow, &acquisition, &TAcquisition::MenuAboutToShow);
 
     selectionMenu.addAction(
         MakeItem(QStringLiteral("Print..."), QStringLiteral("PrintSelection"), [&printing] { printing.PrintSelection(); }));

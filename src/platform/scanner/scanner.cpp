@@ -4,6 +4,7 @@
 
 #include <sane/sane.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 

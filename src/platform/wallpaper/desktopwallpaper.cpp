@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <vector>
+
 // GLib's D-Bus headers use Qt's "signals" keyword as a name.
 #pragma push_macro("signals")
 #undef signals

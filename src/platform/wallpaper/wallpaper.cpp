@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv {
@@ -51,6 +52,11 @@ QString WallpaperFileName(const QString& pictureName)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
+    // Our own file: bytes of the picture's name that are not text (kept as lone surrogates) would
+    // not survive the desktop's setting, which is text.
+    for (QChar& c : name)
+        if (c.isSurrogate())
+            c = QLatin1Char('_');
     if (name.isEmpty())
         name = QStringLiteral("wallpaper");
     return WallpaperFolder() + QLatin1Char('/') + name + QStringLiteral(".bmp");
