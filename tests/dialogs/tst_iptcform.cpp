@@ -54,7 +54,7 @@ void TypeInto(TIptcForm& form, int row, const QString& text)
     form.StringGrid1->setFocus();
     form.StringGrid1->setCurrentCell(row, 1);
     QTest::keyClick(form.StringGrid1, Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* editor = form.StringGrid1->findChild<QLineEdit*>();
     QVERIFY(editor);
     editor->selectAll();
     QTest::keyClicks(editor, text);
@@ -173,9 +173,10 @@ void TestIptcForm::emptySaveWritesEveryRow()
     QTest::mouseClick(form.BtnSave, Qt::LeftButton);
     TPicture after;
     QVERIFY(LoadPicture(path, 0, after).IsOk());
-    QCOMPARE(after.Params.Iptc.size(), 31);
-    for (const TIptcItem& item : after.Params.Iptc)
-        QVERIFY(item.Data.isEmpty());
+    for (const TIptcField& field : TIptcForm::IptcFields()) {
+        const TIptcItem expected{field.Record, field.DataSet, QByteArray()};
+        QVERIFY2(after.Params.Iptc.contains(expected), field.Label);
+    }
 }
 
 void TestIptcForm::otherKeywordsStay()

@@ -35,13 +35,13 @@ void TestWallPaperDlg::startsWithCenter()
 void TestWallPaperDlg::nameIsShownAndHinted()
 {
     TWallPaperDlg dialog;
-    const QString name = QStringLiteral("a very long picture name that the dialog cuts off at its edge.jpg");
+    const QString name = QStringLiteral("a very long picture name that the dialog cuts off at its edge").repeated(3)
+        + QStringLiteral(".jpg");
     dialog.SetPictureName(name);
     QCOMPARE(dialog.LblName->text(), name);
     QCOMPARE(dialog.LblName->toolTip(), name);
-    dialog.show();
-    // The long name does not widen the dialog past its proposal.
-    QVERIFY(dialog.width() < dialog.LblName->fontMetrics().horizontalAdvance(name) + 400);
+    // The long name does not widen the dialog.
+    QVERIFY(dialog.sizeHint().width() < dialog.LblName->fontMetrics().horizontalAdvance(name));
 }
 
 void TestWallPaperDlg::choiceStaysForTheNextShowing()

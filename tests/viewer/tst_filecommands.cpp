@@ -45,6 +45,7 @@ private slots:
         QVERIFY(Item("IptcInfo")->isEnabled());
         W->Form->FileCommands().SetDialogRunner([](QDialog& dialog) {
             auto& form = static_cast<TIptcForm&>(dialog);
+            form.show();
             form.StringGrid1->item(1, 1)->setText(QStringLiteral("Boats at rest"));
             QTest::mouseClick(form.BtnSave, Qt::LeftButton);
             return form.result();
@@ -112,6 +113,7 @@ private slots:
         QVERIFY(Item("IptcInfo")->isEnabled());
         W->Form->FileCommands().SetDialogRunner([](QDialog& dialog) {
             auto& form = static_cast<TIptcForm&>(dialog);
+            form.show();
             form.StringGrid1->item(1, 1)->setText(QStringLiteral("Boats at rest"));
             QTest::mouseClick(form.BtnSave, Qt::LeftButton);
             return form.result();
