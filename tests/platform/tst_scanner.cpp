@@ -1,5 +1,7 @@
 #include "platform/scanner/scanner.h"
 
+#include "support/sanetestconfig.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,11 +26,7 @@ private:
 void TestScanner::initTestCase()
 {
     QVERIFY(FConfig.isValid());
-    QFile dll(FConfig.filePath(QStringLiteral("dll.conf")));
-    QVERIFY(dll.open(QIODevice::WriteOnly));
-    dll.write("test\n");
-    dll.close();
-    qputenv("SANE_CONFIG_DIR", QFile::encodeName(FConfig.path()));
+    QVERIFY(UseSaneTestBackend(FConfig.path()));
 }
 
 void TestScanner::listsTheTestSources()
@@ -49,8 +47,9 @@ void TestScanner::acquiresAPicture()
     const TScanImage image = scanner.Acquire(QStringLiteral("test:0"), [&](int p) { progress.append(p); }, nullptr,
                                              &error);
     QVERIFY2(!image.IsNull(), qPrintable(error));
-    QVERIFY(image.Width > 10 && image.Height > 10);
-    QVERIFY(image.Channels == 1 || image.Channels == 3);
+    QVERIFY2(image.Width > 10 && image.Height > 10, qPrintable(QStringLiteral("%1x%2").arg(image.Width).arg(image.Height)));
+    QCOMPARE(image.Channels, 3);
+    QCOMPARE(image.Width, 157); // 80 mm at 50 dpi
     QCOMPARE(image.Pixels.size(), qsizetype(image.Width) * image.Height * image.Channels);
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last(), 100);

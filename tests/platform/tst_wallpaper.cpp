@@ -111,7 +111,7 @@ void TestWallpaper::fileName_data()
     QTest::newRow("no extension") << "/pictures/raw" << "raw.bmp";
     QTest::newRow("a new picture") << "new_image3.jpg" << "new_image3.bmp";
     QTest::newRow("dot folder") << "/pictures/.hidden/x.gif" << "x.bmp";
-    QTest::newRow("bytes that are not text") << QString(u"/p/caf\xdce9.jpg") << "caf_.bmp";
+    QTest::newRow("bytes that are not text") << QString::fromUtf16(u"/p/caf\xdce9.jpg") << "caf_.bmp";
 }
 
 void TestWallpaper::fileName()

@@ -1,3 +1,4 @@
+#include "support/sanetestconfig.h"
 #include "support/testpictures.h"
 #include "viewer/acquisition.h"
 #include "viewer/fakefolderview.h"
@@ -40,11 +41,7 @@ class TestAcquisition : public QObject {
 private slots:
     void initTestCase()
     {
-        QFile dll(FSaneConfig.filePath(QStringLiteral("dll.conf")));
-        QVERIFY(dll.open(QIODevice::WriteOnly));
-        dll.write("test\n");
-        dll.close();
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(FSaneConfig.path()));
+        QVERIFY(UseSaneTestBackend(FSaneConfig.path()));
     }
 
     void init() { W = std::make_unique<TFolderWindow>(); }
