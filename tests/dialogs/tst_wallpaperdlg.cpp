@@ -55,7 +55,7 @@ void TestWallPaperDlg::choiceStaysForTheNextShowing()
     });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QCOMPARE(dialog.DisplayChoice(), 1);
-    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Return); });
+    QTimer::singleShot(0, &dialog, [&dialog] { QTest::mouseClick(dialog.BtnOkay, Qt::LeftButton); });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QCOMPARE(dialog.CmbDisplay->currentText(), QStringLiteral("Tile"));
 }
