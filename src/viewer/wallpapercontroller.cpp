@@ -6,6 +6,7 @@
 #include "dialogs/wallpaperdlg.h"
 #include "imaging/resample.h"
 #include "imaging/saveimage.h"
+#include "platform/registry/registryhives.h"
 #include "platform/wallpaper/desktopwallpaper.h"
 #include "platform/wallpaper/wallpaper.h"
 #include "widgets/busycursor.h"
