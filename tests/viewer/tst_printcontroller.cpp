@@ -155,7 +155,9 @@ void TestPrintController::selectionPrintsAloneAndCarriesSettingsBack()
 
     const QImage page = PdfPage(pdf, W->Root.path());
     QVERIFY(page.width() > page.height());
-    QVERIFY(Near(page.pixel(page.width() / 2, page.height() / 2), qRgb(30, 200, 40)));
+    QVERIFY2(Near(page.pixel(page.width() / 2, page.height() / 2), qRgb(30, 200, 40)),
+             qPrintable(QStringLiteral("%1 on %2x%3").arg(page.pixel(page.width() / 2, page.height() / 2), 0, 16)
+                            .arg(page.width()).arg(page.height())));
     for (int y = 0; y < page.height(); y += 4)
         for (int x = 0; x < page.width(); x += 4)
             QVERIFY2(!Near(page.pixel(x, y), qRgb(20, 40, 220)), "the unselected half was printed");

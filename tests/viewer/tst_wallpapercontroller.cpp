@@ -8,6 +8,7 @@
 #include "viewer/wallpapercontroller.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
