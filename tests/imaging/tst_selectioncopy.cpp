@@ -25,7 +25,7 @@ void TestSelectionCopy::boundsWithUnselectedWhite()
     for (int y = 5; y < 15; ++y)
         for (int x = 10; x < 20; ++x)
             if (x < 15 || y < 10)
-                mask.setPixel(x, y, 255);
+                mask.scanLine(y)[x] = 255;
     const QImage part = CopySelection(picture, mask);
     QCOMPARE(part.size(), QSize(10, 10));
     QCOMPARE(part.pixel(0, 0), picture.pixel(10, 5));
@@ -37,8 +37,8 @@ void TestSelectionCopy::boundsWithUnselectedWhite()
 void TestSelectionCopy::partlySelectedBlends()
 {
     QImage mask(2, 1, QImage::Format_Grayscale8);
-    mask.setPixel(0, 0, 255);
-    mask.setPixel(1, 0, 128);
+    mask.scanLine(0)[0] = 255;
+    mask.scanLine(0)[1] = 128;
     const QImage part = CopySelection(Flat(2, 1, qRgb(0, 0, 0)), mask);
     QCOMPARE(part.pixel(0, 0), qRgb(0, 0, 0));
     QCOMPARE(part.pixel(1, 0), qRgb(127, 127, 127));

@@ -124,7 +124,7 @@ void TestPrintController::selectionPrintsAloneAndCarriesSettingsBack()
     mask.fill(0);
     for (int y = 0; y < 100; ++y)
         for (int x = 100; x < 200; ++x)
-            mask.setPixel(x, y, 255);
+            mask.scanLine(y)[x] = 255;
     W->Form->Editor().SetSelection(mask);
     W->Form->OutputMenus().UpdateEnabled();
     QAction* item = W->Form->OutputMenus().Item(QStringLiteral("PrintSelection"));
