@@ -97,8 +97,13 @@ bool TFileCommands::CanShowIptc() const
 {
     if (!FServices.IsPictureLoaded() || FServices.IsNewImage() || FServices.IsCurrentFolderWeb())
         return false;
-    const QString format = FServices.Params().Format;
-    return format == QLatin1String("JPEG") || format == QLatin1String("TIFF");
+    // By the name's type: asking the picture for its format would wait for a full decode behind
+    // a stand-in at every command update.
+    const QString path = FServices.CurrentPath();
+    const QString extension = path.mid(path.lastIndexOf(QLatin1Char('.'))).toLower();
+    static const QStringList types = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".jpe"),
+                                      QStringLiteral(".tif"), QStringLiteral(".tiff")};
+    return path.contains(QLatin1Char('.')) && types.contains(extension);
 }
 
 void TFileCommands::IptcInfo()
@@ -107,6 +112,8 @@ void TFileCommands::IptcInfo()
         return;
     const TIOParams& params = FServices.Params();
     const bool jpeg = params.Format == QLatin1String("JPEG");
+    if (!jpeg && params.Format != QLatin1String("TIFF"))
+        return; // a name that lies about its content
     const QString path = FServices.CurrentPath();
     IptcForm().Show(params.Iptc, jpeg, [this, path](const QList<TIptcItem>& items) {
         const TImageStatus written = WriteIptc(path, items);
