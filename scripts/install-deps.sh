@@ -21,6 +21,8 @@ core_packages=(
   libcurl4-openssl-dev libgumbo-dev libpsl-dev publicsuffix nginx-light
   # passwords at rest, scanners
   libsodium-dev libsane-dev libsane1
+  # printed pages are checked as rasters; the wallpaper is set through the GNOME desktop schema
+  poppler-utils gsettings-desktop-schemas
   # desktop hand-offs, tool-button icons, fonts for off-screen rendering, a real X server for window tests
   xdg-utils adwaita-icon-theme fonts-dejavu-core xvfb xauth
   # desktop entries: validation, the desktop-database cache, and gio, which the launcher tests launch through

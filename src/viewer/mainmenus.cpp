@@ -122,8 +122,11 @@ void TMainMenus::BuildMainMenu(QMenuBar& menuBar)
     AddItem(file, QStringLiteral("Close"), QStringLiteral("Close"), FCommands.ClearViewer, false);
     file->addSeparator();
     AddItem(file, QStringLiteral("Exit"), QStringLiteral("Exit"), FCommands.Exit, false);
+    FFileMenu = file;
 
     FEditMenu = menuBar.addMenu(QStringLiteral("&Edit"));
+    FSelectionMenu = menuBar.addMenu(QStringLiteral("Se&lection"));
+    FSelectionMenu->setObjectName(QStringLiteral("SelectionMenu"));
 
     QMenu* view = menuBar.addMenu(QStringLiteral("&View"));
     AddControlsItems(view->addMenu(QStringLiteral("Controls")), false);

@@ -57,8 +57,10 @@ public:
     QMenu* TransitionSoundMenu(bool popup) const { return popup ? FPopupSoundMenu : FSoundMenu; }
     /// The menus the editing items go into (filled by the edit menus).
     QMenu* EditMenu() const { return FEditMenu; }
-    /// The File menu, which the saving items go into.
+    /// The File menu (its items before "Exit" come from the concerns that own them) and the
+    /// Selection menu.
     QMenu* FileMenu() const { return FFileMenu; }
+    QMenu* SelectionMenu() const { return FSelectionMenu; }
     QMenu* ImageMenu() const { return FImageMenu; }
     QMenu* EffectsMenu() const { return FEffectsMenu; }
     QMenu* PopupRotateMenu() const { return FPopupRotateMenu; }
@@ -90,6 +92,7 @@ private:
     QMenu* FPopupSoundMenu = nullptr;
     QMenu* FEditMenu = nullptr;
     QMenu* FFileMenu = nullptr;
+    QMenu* FSelectionMenu = nullptr;
     QMenu* FImageMenu = nullptr;
     QMenu* FEffectsMenu = nullptr;
     QMenu* FPopupRotateMenu = nullptr;

@@ -8,7 +8,14 @@
 #include "folders/folderviewform.h"
 #include "folders/openfolderform.h"
 #include "viewer/cursortools.h"
+#include "dialogs/wallpaperdlg.h"
+#include "imaging/effects/selectioncopy.h"
+#include "viewer/acquisition.h"
 #include "viewer/editcontroller.h"
+#include "viewer/filecommands.h"
+#include "viewer/outputmenus.h"
+#include "viewer/printcontroller.h"
+#include "viewer/wallpapercontroller.h"
 #include "viewer/editmenus.h"
 #include "viewer/foldertabs.h"
 #include "viewer/keyrepeatwatch.h"
@@ -42,6 +49,7 @@
 #include <QDesktopServices>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QScreen>
 #include <QFileDialog>
 #include <QSplitter>
 #include <QHBoxLayout>
@@ -107,6 +115,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
     WireEditing();
     WireSaving();
     WireCursorTools();
+    WireOutput();
     FStartUp = new TStartUpWork(FSettings, FPrompter,
                                 {[this](const QString& path, bool refresh, bool askToSave) { OpenPath(path, refresh, askToSave); },
                                  [this](bool hold) { SetHoldPicture(hold); },
@@ -209,6 +218,62 @@ void TMainOWForm::WireSlideShow()
     connect(SBtnSlideShow, &QToolButton::clicked, FSlideShow, &TSlideShow::ToggleSlideShow);
     connect(ImageEnView1, &TImageView::ViewMouseMoved, FSlideShow, &TSlideShow::ViewerMouseMoved);
     UpdateFolderCommands();
+}
+
+void TMainOWForm::WireOutput()
+{
+    FPrinting = new TPrintController(
+        FPrompter,
+        {.IsSlideShowRunning = [this] { return IsSlideShowRunning(); },
+         .IsPictureLoaded = [this] { return IsPictureLoaded(); },
+         .Picture = [this] { return FDisplay->Picture().Image; },
+         .SelectionPicture = [this] { return CopySelection(FDisplay->Picture().Image, FEditor->Selection()); },
+         .CurrentName = [this] { return FState.FCurrentName; }},
+        *this, this);
+    FWallPaperDlg = new TWallPaperDlg(this);
+    FWallpaper = new TWallpaperController(
+        FSettings.Hives(), FPrompter, *FWallPaperDlg,
+        {.IsPictureLoaded = [this] { return IsPictureLoaded(); },
+         .Picture = [this] { return FDisplay->Picture().Image; },
+         .CurrentName = [this] { return FState.FCurrentName; },
+         .DesktopSize = [this] { return screen() ? screen()->size() : QSize(); },
+         .ApplyToDesktop = {}},
+        this);
+    FAcquisition = new TAcquisition(
+        FPrompter,
+        {.CheckSaveChanges = [this] { return CheckSaveChanges(); },
+         .IsSlideShowRunning = [this] { return IsSlideShowRunning(); },
+         .Deselect = [this] { FEditor->SetSelection(QImage()); },
+         .ShowNewImage = [this](const QImage& image, const QString& extension) { FSaver->ShowNewImage(image, extension); },
+         .Progress =
+             [this](int percent) {
+                 MainProgressBar->setValue(percent);
+                 ImageEnView1->viewport()->repaint();
+             }},
+        this);
+    FFileCommands = new TFileCommands(
+        FPrompter,
+        {.IsPictureLoaded = [this] { return IsPictureLoaded(); },
+         .IsNewImage = [this] { return FState.FNewImage; },
+         .IsCurrentFolderWeb = [this] { return IsCurrentFolderWeb(); },
+         .CurrentPath = [this] { return FState.FCurrentPath; },
+         .PictureSize = [this] { return FDisplay->ShownSize(); },
+         .Params = [this]() -> const TIOParams& { return FDisplay->Picture().Params; },
+         .SetIptc = [this](const QList<TIptcItem>& items) { FDisplay->SetIptc(items); },
+         .CheckSaveChanges = [this] { return CheckSaveChanges(); }},
+        *this, this);
+    FOutputMenus = new TOutputMenus(*menuBar(), *FMenus->FileMenu(), *MainPopupMenu,
+                                    *FPrinting, *FWallpaper, *FAcquisition, *FFileCommands,
+                                    {.IsSlideShowRunning = [this] { return IsSlideShowRunning(); },
+                                     .IsPictureLoaded = [this] { return IsPictureLoaded(); },
+                                     .IsNewImage = [this] { return FState.FNewImage; }},
+                                    this);
+    connect(FDisplay, &TPictureDisplay::PictureChanged, FOutputMenus, &TOutputMenus::UpdateEnabled);
+    // The sources are looked for again whenever the user comes back to the program.
+    connect(qApp, &QGuiApplication::applicationStateChanged, FAcquisition, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            FAcquisition->ApplicationActivated();
+    });
 }
 
 bool TMainOWForm::IsSlideShowRunning() const
@@ -448,6 +513,8 @@ void TMainOWForm::WireCommands()
          .UndoEdit = [this] { FEditor->UndoEdit(); },
          .RedoEdit = [this] { FEditor->RedoEdit(); },
          .SavePicture = [this] { FSaver->SavePicture(); },
+         .PrintPicture = [this] { FPrinting->PrintPicture(false); },
+         .AcquirePicture = [this] { FAcquisition->AcquirePicture(); },
          .FolderListHasFocus = [this] { return CurrentFolderForm() && CurrentFolderForm()->ListHasFocus(); },
          .SelectPreviousFolderTab = [this] { FFolderTabs->SelectPreviousFolderTab(); },
          .SelectNextFolderTab = [this] { FFolderTabs->SelectNextFolderTab(); },
@@ -504,16 +571,11 @@ void TMainOWForm::WireCursorTools()
         {.SlideShowTimerOn = [this] { return IsSlideShowRunning(); },
          .CursorBarVisible = [this] { return FScreenMode->IsVisible(TWindowPart::CursorBar); },
          .OpenPreferences = {}, // the Preferences dialog hooks in here
-         .PrintSelection = {},
+         .PrintSelection = [this] { FPrinting->PrintSelection(); },
          .CopySelection = [this] { FSaver->CopySelectionToClipboard(); }},
         this);
     SBMagnifier = FCursorTools->Button(TViewTool::Magnifier);
-    auto* selection = new QMenu(QStringLiteral("Se&lection"), menuBar());
-    selection->setObjectName(QStringLiteral("SelectionMenu"));
-    FCursorTools->AddSelectionItems(selection);
-    const QList<QAction*> menus = menuBar()->actions();
-    const qsizetype edit = menus.indexOf(FMenus->EditMenu()->menuAction());
-    menuBar()->insertMenu(menus.value(edit + 1), selection); // after Edit
+    FCursorTools->AddSelectionItems(FMenus->SelectionMenu());
     FCursorTools->AddPopupItems(MainPopupMenu);
     connect(FDisplay, &TPictureDisplay::PictureChanged, FCursorTools, &TCursorTools::PictureChanged);
     connect(FFrames, &TFrameAnimator::StateChanged, this, &TMainOWForm::UpdateFolderCommands);

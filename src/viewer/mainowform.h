@@ -27,7 +27,13 @@ class QToolButton;
 namespace orv {
 
 class TCursorTools;
+class TAcquisition;
 class TEditController;
+class TFileCommands;
+class TOutputMenus;
+class TPrintController;
+class TWallPaperDlg;
+class TWallpaperController;
 class TEditMenus;
 class TFolderTabs;
 class TOpenFolderForm;
@@ -107,6 +113,12 @@ public:
     TEditMenus& EditMenus() { return *FEditMenus; }
     TCursorTools& CursorTools() { return *FCursorTools; }
     TSaveController& Saver() { return *FSaver; }
+    TPrintController& Printing() { return *FPrinting; }
+    TWallpaperController& Wallpaper() { return *FWallpaper; }
+    TWallPaperDlg& WallPaperDlg() { return *FWallPaperDlg; }
+    TAcquisition& Acquisition() { return *FAcquisition; }
+    TFileCommands& FileCommands() { return *FFileCommands; }
+    TOutputMenus& OutputMenus() { return *FOutputMenus; }
     /// "Custom Color..." asks through this (a colour dialog unless a test replaces it).
     void SetColorChooser(std::function<std::optional<QColor>(const QColor&)> chooser);
     /// Replaces the open-folder dialog of OpenFolderDialog (tests answer without a dialog);
@@ -183,6 +195,7 @@ private:
     void WireSaving();
     void WireFolderTabs();
     void WireSlideShow();
+    void WireOutput();
     void OpenRecentFolder(const QString& entry);
     void UpdateFolderCommands();
     void UpdateSlideShowCommands();
@@ -217,6 +230,12 @@ private:
     TSlideShowTransitions* FTransitions = nullptr;
     TSlideShow* FSlideShow = nullptr;
     TSlideShowMenus* FSlideShowMenus = nullptr;
+    TPrintController* FPrinting = nullptr;
+    TWallPaperDlg* FWallPaperDlg = nullptr;
+    TWallpaperController* FWallpaper = nullptr;
+    TAcquisition* FAcquisition = nullptr;
+    TFileCommands* FFileCommands = nullptr;
+    TOutputMenus* FOutputMenus = nullptr;
     bool FSettingFilmstripHeight = false;
     std::function<std::optional<QColor>(const QColor&)> FColorChooser;
     std::function<QString()> FFolderChooser;

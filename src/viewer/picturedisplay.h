@@ -51,6 +51,8 @@ public:
     void ShowNewPicture(const QImage& image);
     /// The shown picture's parameters, which the next save uses (format options edit them).
     TIOParams& Params() { return FPicture.Params; }
+    /// The IPTC list just written into the shown picture's file.
+    void SetIptc(const QList<TIptcItem>& items) { FPicture.Params.Iptc = items; }
 
     bool IsPictureLoaded() const;
     /// The shown bitmap with the parameters of the file (or frame) it came from; the full

@@ -22,6 +22,8 @@ struct TPictureState {
     int FEditCount = 0;
     bool FUndoOverflow = false;
     bool JpegQualitySet = false;
+    /// Pictures made in the program this run (pasted or acquired); only grows.
+    int FNewImageCount = 0;
 
     /// Back to an unmodified picture, as after every load.
     void ResetModification();

@@ -1,5 +1,7 @@
 #include "viewer/savecontroller.h"
 
+#include "imaging/effects/selectioncopy.h"
+
 #include "core/filetypes.h"
 #include "core/nativefilename.h"
 #include "core/picturenames.h"
@@ -7,6 +9,7 @@
 #include "core/settingsstore.h"
 #include "dialogs/saveasform.h"
 #include "folders/folderviewops.h"
+#include "imaging/effects/selectioncopy.h"
 #include "imaging/saveimage.h"
 #include "viewer/editcontroller.h"
 #include "viewer/frameanimator.h"
@@ -262,19 +265,12 @@ void TSaveController::CopyPictureToClipboard()
 
 void TSaveController::CopySelectionToClipboard()
 {
-    const QImage& mask = FEditor.Selection();
-    if (!FDisplay.IsPictureLoaded() || mask.isNull())
+    if (!FDisplay.IsPictureLoaded())
         return;
-    QRect bounds;
-    for (int y = 0; y < mask.height(); ++y) {
-        const uchar* line = mask.constScanLine(y);
-        for (int x = 0; x < mask.width(); ++x)
-            if (line[x])
-                bounds |= QRect(x, y, 1, 1);
-    }
-    if (bounds.isEmpty())
+    const QImage part = CopySelection(FDisplay.Picture().Image, FEditor.Selection());
+    if (part.isNull())
         return;
-    QApplication::clipboard()->setImage(FDisplay.Picture().Image.copy(bounds));
+    QApplication::clipboard()->setImage(part);
     UpdateCommands();
 }
 
@@ -288,15 +284,19 @@ void TSaveController::NewImageFromClipboard()
 {
     if (FServices.SlideShowTimerOn() || !CheckSaveChanges())
         return;
-    const QImage pasted = QApplication::clipboard()->image();
+    ShowNewImage(QApplication::clipboard()->image(), QStringLiteral(".bmp"));
+}
+
+void TSaveController::ShowNewImage(const QImage& image, const QString& extension)
+{
     FDisplay.ClearViewer();
-    if (pasted.isNull()) {
+    if (image.isNull()) {
         AfterChange();
         return; // the viewer stays empty
     }
-    ++FNewImageCount;
-    const QString name = QStringLiteral("new_image%1.bmp").arg(FNewImageCount);
-    FDisplay.ShowNewPicture(pasted.hasAlphaChannel() ? pasted : pasted.convertToFormat(QImage::Format_RGB32));
+    ++FState.FNewImageCount;
+    const QString name = QStringLiteral("new_image%1").arg(FState.FNewImageCount) + extension;
+    FDisplay.ShowNewPicture(image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB32));
     FEditor.ClearUndo();
     FState.FNewImage = true;
     FState.FUndoOverflow = false;

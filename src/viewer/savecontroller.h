@@ -58,8 +58,11 @@ public:
     void CopySelectionToClipboard();
     /// A new picture from the clipboard's bitmap, named "new_image" + n + ".bmp".
     void NewImageFromClipboard();
+    /// A picture made in the program (pasted or acquired) takes the viewer's place: modified, new,
+    /// of no folder, named "new_image" + n + extension with one count for the run.
+    void ShowNewImage(const QImage& image, const QString& extension);
     bool ClipboardHasPicture() const;
-    int NewImageCount() const { return FNewImageCount; }
+    int NewImageCount() const { return FState.FNewImageCount; }
 
     /// Created on first use, kept until the window closes.
     TSaveAsForm& SaveAsForm();
@@ -98,7 +101,6 @@ private:
     TPrompter& FPrompter;
     TServices FServices;
     TSaveAsForm* FSaveAsForm = nullptr;
-    int FNewImageCount = 0;
     QList<QAction*> FItems;
 };
 

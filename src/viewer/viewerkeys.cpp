@@ -90,7 +90,9 @@ bool TViewerKeys::HandleKey(const QKeyEvent& key)
     case Qt::Key_S:
         return ctrlOnly ? run(FCommands.SavePicture) : run(FCommands.ToggleSlideShow);
     case Qt::Key_P:
-        return !ctrlOnly && run(FCommands.PauseSlideShow);
+        return run(ctrlOnly ? FCommands.PrintPicture : FCommands.PauseSlideShow);
+    case Qt::Key_I:
+        return ctrlOnly && run(FCommands.AcquirePicture);
     case Qt::Key_Q:
         return run(FCommands.StopSlideShow);
     case Qt::Key_O:

@@ -38,6 +38,8 @@ public:
         std::function<void()> UndoEdit; // Ctrl+Z
         std::function<void()> RedoEdit; // Shift+Ctrl+Z
         std::function<void()> SavePicture; // Ctrl+S
+        std::function<void()> PrintPicture; // Ctrl+P
+        std::function<void()> AcquirePicture; // Ctrl+I
         /// A folder view's thumbnail or detail list has the focus: arrows belong to it.
         std::function<bool()> FolderListHasFocus;
         std::function<void()> SelectPreviousFolderTab;
