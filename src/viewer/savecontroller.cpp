@@ -280,6 +280,11 @@ bool TSaveController::ClipboardHasPicture() const
     return data && data->hasImage();
 }
 
+int TSaveController::NewImageCount() const
+{
+    return FState.FNewImageCount;
+}
+
 void TSaveController::NewImageFromClipboard()
 {
     if (FServices.SlideShowTimerOn() || !CheckSaveChanges())

@@ -62,7 +62,7 @@ public:
     /// of no folder, named "new_image" + n + extension with one count for the run.
     void ShowNewImage(const QImage& image, const QString& extension);
     bool ClipboardHasPicture() const;
-    int NewImageCount() const { return FState.FNewImageCount; }
+    int NewImageCount() const;
 
     /// Created on first use, kept until the window closes.
     TSaveAsForm& SaveAsForm();

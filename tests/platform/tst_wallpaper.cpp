@@ -3,29 +3,12 @@
 #include "platform/wallpaper/desktopwallpaper.h"
 #include "platform/wallpaper/wallpaper.h"
 
+#include "support/gnomesetting.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
-
 using namespace orv;
-
-namespace {
-
-QString GnomeValue(const char* key)
-{
-    GSettings* settings = g_settings_new("org.gnome.desktop.background");
-    gchar* value = g_settings_get_string(settings, key);
-    const QString text = QString::fromUtf8(value);
-    g_free(value);
-    g_object_unref(settings);
-    return text;
-}
-
-} // namespace
 
 class TestWallpaper : public QObject
 {
@@ -140,13 +123,13 @@ void TestWallpaper::gnomeSettingTakesThePicture()
     QString error;
     QVERIFY2(TDesktopWallpaper::Apply(TDesktopWallpaper::TMethod::Gnome, path, TWallpaperDisplay(display), &error),
              qPrintable(error));
-    QCOMPARE(GnomeValue("picture-uri"), QStringLiteral("file:///tmp/orv%20wall%E9.bmp"));
-    QCOMPARE(GnomeValue("picture-options"), option);
+    QCOMPARE(GnomeBackgroundValue("picture-uri"), QStringLiteral("file:///tmp/orv%20wall%E9.bmp"));
+    QCOMPARE(GnomeBackgroundValue("picture-options"), option);
     GSettings* settings = g_settings_new("org.gnome.desktop.background");
     GSettingsSchema* schema = nullptr;
     g_object_get(settings, "settings-schema", &schema, nullptr);
     if (g_settings_schema_has_key(schema, "picture-uri-dark"))
-        QCOMPARE(GnomeValue("picture-uri-dark"), QStringLiteral("file:///tmp/orv%20wall%E9.bmp"));
+        QCOMPARE(GnomeBackgroundValue("picture-uri-dark"), QStringLiteral("file:///tmp/orv%20wall%E9.bmp"));
     g_settings_schema_unref(schema);
     g_object_unref(settings);
 }

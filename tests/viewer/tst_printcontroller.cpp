@@ -3,15 +3,19 @@
 #include "viewer/editcontroller.h"
 #include "viewer/fakefolderview.h"
 #include "viewer/folderwindow.h"
+#include "viewer/cursortools.h"
 #include "viewer/outputmenus.h"
 #include "viewer/printcontroller.h"
+#include "widgets/imageview.h"
 
 #include <QAction>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
+#include <cmath>
 
 using namespace orv;
 
@@ -120,12 +124,18 @@ void TestPrintController::selectionPrintsAloneAndCarriesSettingsBack()
         for (int x = 100; x < 200; ++x)
             picture.setPixel(x, y, qRgb(30, 200, 40));
     Show(picture, QStringLiteral("halves.png"));
-    QImage mask(200, 100, QImage::Format_Grayscale8);
-    mask.fill(0);
-    for (int y = 0; y < 100; ++y)
-        for (int x = 100; x < 200; ++x)
-            mask.scanLine(y)[x] = 255;
-    W->Form->Editor().SetSelection(mask);
+    // The right half, drawn with the rectangle tool on the viewer.
+    QTest::mouseClick(W->Form->findChild<QToolButton*>(QStringLiteral("SBSelectRectangle")), Qt::LeftButton);
+    const auto at = [this](int x, int y) {
+        const QPointF point = W->Form->ImageEnView1->BitmapToView(QPointF(x, y));
+        return QPoint(int(std::floor(point.x())), int(std::floor(point.y())));
+    };
+    QWidget* port = W->Form->ImageEnView1->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, at(100, 0));
+    QTest::mouseMove(port, at(150, 50));
+    QTest::mouseMove(port, at(200, 100));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at(200, 100));
+    QTRY_VERIFY(!W->Form->Editor().Selection().isNull());
     QAction* item = W->Form->CursorTools().Item(QStringLiteral("PrintSelection"));
     QVERIFY(item && item->isEnabled());
 

@@ -3,6 +3,7 @@
 #include "platform/registry/registry.h"
 #include "platform/wallpaper/desktopwallpaper.h"
 #include "platform/wallpaper/wallpaper.h"
+#include "support/gnomesetting.h"
 #include "support/scriptedprompter.h"
 #include "support/testpictures.h"
 #include "viewer/wallpapercontroller.h"
@@ -12,26 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
-
 using namespace orv;
-
-namespace {
-
-QString GnomeValue(const char* key)
-{
-    GSettings* settings = g_settings_new("org.gnome.desktop.background");
-    gchar* value = g_settings_get_string(settings, key);
-    const QString text = QString::fromUtf8(value);
-    g_free(value);
-    g_object_unref(settings);
-    return text;
-}
-
-} // namespace
 
 // The controller over a picture in memory, a desktop of a fixed size and the GNOME setting kept
 // in memory.
@@ -104,8 +86,8 @@ private slots:
         QCOMPARE(bmp.Params.Format, QStringLiteral("BMP"));
         QCOMPARE(RegistryString(QStringLiteral("WallpaperStyle")), QStringLiteral("2"));
         QCOMPARE(RegistryString(QStringLiteral("TileWallpaper")), QStringLiteral("0"));
-        QCOMPARE(GnomeValue("picture-uri"), QUrl::fromLocalFile(written).toString(QUrl::FullyEncoded));
-        QCOMPARE(GnomeValue("picture-options"), QStringLiteral("stretched"));
+        QCOMPARE(GnomeBackgroundValue("picture-uri"), QUrl::fromLocalFile(written).toString(QUrl::FullyEncoded));
+        QCOMPARE(GnomeBackgroundValue("picture-options"), QStringLiteral("stretched"));
         // No temporary file is left beside it.
         QCOMPARE(QDir(WallpaperFolder()).entryList(QDir::Files), QStringList{QStringLiteral("panorama.bmp")});
     }
@@ -124,7 +106,7 @@ private slots:
         QCOMPARE(bmp.Image.size(), QSize(800, 600));
         QCOMPARE(bmp.Image.pixel(400, 300), qRgb(10, 200, 30));
         QCOMPARE(RegistryString(QStringLiteral("TileWallpaper")), QStringLiteral("1"));
-        QCOMPARE(GnomeValue("picture-options"), QStringLiteral("wallpaper"));
+        QCOMPARE(GnomeBackgroundValue("picture-options"), QStringLiteral("wallpaper"));
     }
 
     void cancelChangesNothing()

@@ -7,6 +7,7 @@
 #include "platform/dataprotector.h"
 #include "platform/instance/handoffserver.h"
 #include "viewer/folderwindow.h"
+#include "viewer/mainmenus.h"
 #include "viewer/programentry.h"
 #include "viewer/startupwork.h"
 #include "viewer/webcommands.h"
