@@ -648,6 +648,8 @@ void TMainOWForm::SetAnimateGif(bool on)
 
 void TMainOWForm::OpenWebSite(const QString& address, const TWWWSettings& record)
 {
+    qCInfo(lcViewer).noquote() << "Web site handed over:" << QUrl(address).toDisplayString(QUrl::RemoveUserInfo)
+                               << "with" << record.Cookies.size() << "cookies";
     if (FWebSiteOpener) {
         FWebSiteOpener(address, record);
         return;

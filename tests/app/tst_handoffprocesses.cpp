@@ -303,27 +303,32 @@ private slots:
         QCOMPARE(EncodeFileName(LastOpenFolders(FRoot.filePath("config"))), EncodeFileName(remembered));
     }
 
-    // A web site handed over by a browser reaches the point where the site is opened, from the
-    // first start's argument, a second start and a copy-data message; the copy-data brings the
-    // window forward first.
+    // A web site handed over by a browser is opened as a web folder, from the first start's
+    // argument, a second start and a copy-data message; the copy-data brings the window forward
+    // first. The Open Web Images dialog is switched off, so nothing waits for a click; the sites
+    // are on a loopback port where nothing listens.
     void BrowserHandOffsReachTheWebSiteOpener()
     {
         const QString program = Install("browser");
         QDir(FRoot.filePath("config")).removeRecursively();
+        {
+            TRegistryHives hives(FRoot.filePath("config"));
+            QVERIFY(TSettingsStore(hives).WriteSetting("ShowOpenFromIE", "False"));
+        }
         QByteArray log;
-        auto first = Start(program, {"IE\thttp://example.org/gallery/p.jpg\ta=1; b=2"}, true);
-        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://example.org/gallery/p.jpg with 2 cookies"));
+        auto first = Start(program, {"IE\thttp://127.0.0.1:9/gallery/p.jpg\ta=1; b=2"}, true);
+        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://127.0.0.1:9/gallery/p.jpg with 2 cookies"));
         QVERIFY(WaitForLog(*first, log, "Start-up work done"));
 
-        auto second = Start(program, {"IE\thttp://example.org/two/"});
+        auto second = Start(program, {"IE\thttp://127.0.0.1:9/two/"});
         QVERIFY(second->waitForFinished(20000));
-        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://example.org/two/ with 0 cookies"));
+        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://127.0.0.1:9/two/ with 0 cookies"));
         QVERIFY(WaitForLog(*first, log, "Window brought forward"));
 
         const THandOffClient client(InstanceLockName(EncodeFileName(program)));
-        QVERIFY(client.SendCopyData("IE\thttp://user:secret@example.org/three/\tc=1"));
+        QVERIFY(client.SendCopyData("IE\thttp://user:secret@127.0.0.1:9/three/\tc=1"));
         QVERIFY(WaitForLog(*first, log, "Window brought forward"));
-        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://example.org/three/ with 1 cookies"));
+        QVERIFY(WaitForLog(*first, log, "Web site handed over: http://127.0.0.1:9/three/ with 1 cookies"));
         QVERIFY(!log.contains("secret"));
         Exit(program, *first);
     }
