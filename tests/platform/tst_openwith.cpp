@@ -197,9 +197,16 @@ private slots:
         QString error;
         QVERIFY2(TOpenWith::Run(apps.front(), files, folder, &error), qPrintable(error));
         QTRY_COMPARE(desktop.RecorderRuns(), runs);
+        // Runs of a per-file entry start together; each records "--from-test" and its one file.
+        QByteArrayList recorded = desktop.RecordedArguments();
+        if (runs > 1) {
+            QCOMPARE(recorded.size(), 4);
+            if (recorded[1] != files[0])
+                recorded = recorded.mid(2) + recorded.mid(0, 2);
+        }
         const QByteArrayList expected = runs == 1 ? QByteArrayList{"--from-test", files[0], files[1]}
                                                   : QByteArrayList{"--from-test", files[0], "--from-test", files[1]};
-        QTRY_COMPARE(desktop.RecordedArguments(), expected);
+        QCOMPARE(recorded, expected);
     }
 
     void AMissingProgramIsReported()

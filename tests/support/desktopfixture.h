@@ -74,11 +74,12 @@ public:
         return Write(FRoot.path() + QStringLiteral("/config/mimeapps.list"), text);
     }
     /// A script that appends each of its arguments, NUL-terminated, to Recorded(): a program to
-    /// run from an entry and see exactly what it was given.
+    /// run from an entry and see exactly what it was given. One printf per run, so runs started
+    /// together append whole records, in whichever order they finish.
     QString Recorder() const
     {
         const QString script = FRoot.path() + QStringLiteral("/bin/record-args");
-        Write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + QFile::encodeName(Recorded()) +
+        Write(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" >> '" + QFile::encodeName(Recorded()) +
                           "'\necho >> '" + QFile::encodeName(Recorded()) + ".runs'\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return script;
