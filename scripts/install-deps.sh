@@ -6,7 +6,7 @@ set -euo pipefail
 
 core_packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   # Qt 6: widgets, print support, multimedia, web engine
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev qt6-webengine-dev
   qt6-qpa-plugins qt6-wayland qt6-image-formats-plugins libqt6svg6
