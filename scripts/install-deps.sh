@@ -18,7 +18,7 @@ core_packages=(
   # pixel processing; undo keeps its pictures compressed with zstd
   libopencv-core-dev libopencv-imgproc-dev libzstd-dev
   # web collection
-  libcurl4-openssl-dev libgumbo-dev libpsl-dev publicsuffix nginx-light
+  libcurl4-openssl-dev libpsl-dev publicsuffix nginx-light
   # passwords at rest, scanners
   libsodium-dev libsane-dev libsane1
   # printed pages are checked as rasters; the wallpaper is set through the GNOME desktop schema
