@@ -555,6 +555,9 @@ TFolderModel::TListing TFolderModel::ListingOf(const QString& folder, const std:
 
 void TFolderModel::TakeListing(TListing listing, const QString& selectName)
 {
+    // Ended before the views take the list: the progress bar repaints the window at once, which
+    // must not paint them half updated (their selection and scroll position still to come).
+    emit LoadProgress(0, 0);
     emit ListAboutToChange();
     if (KeepKnownDimensions(listing.Entries) && FSortKey == TSortKey::Dimensions) {
         SortPictures(listing.Entries, FSortKey, FSortAscending);
@@ -582,7 +585,6 @@ void TFolderModel::TakeListing(TListing listing, const QString& selectName)
         }
     }
     emit ListChanged();
-    emit LoadProgress(0, 0);
     if (selectionChanged)
         emit SelectionChanged();
 }

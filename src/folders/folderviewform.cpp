@@ -624,6 +624,9 @@ void TFolderViewForm::PushItemsToStrip()
     ThumbView->SetItems(items);
     UpdateScrollRange();
     DrawFilmHoles(-1, true);
+    // A new listing is followed on this thread by the selection and the picture it shows: the
+    // workers read the thumbnails in sight meanwhile.
+    ThumbView->LoadPending();
 }
 
 void TFolderViewForm::SelectionPushed(TRefreshOptions options)
@@ -657,6 +660,8 @@ void TFolderViewForm::SelectionPushed(TRefreshOptions options)
     }
     FPushingSelection = false;
     UpdateScrollPosition();
+    // The picture is shown next, decoded on this thread.
+    ThumbView->LoadPending();
 }
 
 void TFolderViewForm::ScrollIntoView(int index, bool alignLeft)
