@@ -32,7 +32,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QStyle>
