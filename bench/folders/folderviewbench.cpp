@@ -76,6 +76,8 @@ public:
     {
         Tick();
         FWorst = 0;
+        FWorstCpu = 0;
+        FBusiest = 0;
         FOver50 = 0;
     }
     /// The worst stall of the phase: the longest gap beyond the timer's own interval.
@@ -85,6 +87,11 @@ public:
         return std::max(0.0, FWorst / 1e6 - TickMs);
     }
     int StallsOver50() const { return FOver50; }
+    /// What the UI thread itself computed during the worst stall, and the most it computed
+    /// between two ticks: a stall much longer than its work is the thread waiting (for a core,
+    /// for a lock), not working.
+    double WorstStallCpuMs() const { return FWorstCpu / 1e6; }
+    double BusiestMs() const { return FBusiest / 1e6; }
 
 private:
     void Tick()
@@ -92,7 +99,14 @@ private:
         const qint64 now = FClock.nsecsElapsed();
         const qint64 gap = now - FLast;
         FLast = now;
-        FWorst = std::max(FWorst, gap);
+        const qint64 cpu = ThreadCpuNs();
+        const qint64 worked = cpu - FLastCpu;
+        FLastCpu = cpu;
+        if (gap > FWorst) {
+            FWorst = gap;
+            FWorstCpu = worked;
+        }
+        FBusiest = std::max(FBusiest, worked);
         if (gap / 1e6 - TickMs > 50)
             ++FOver50;
         // For matching stalls with a profile taken with `perf record -k CLOCK_MONOTONIC`.
@@ -103,10 +117,19 @@ private:
                          long(now.tv_nsec / 1000));
         }
     }
+    static qint64 ThreadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLast = 0;
     qint64 FWorst = 0;
+    qint64 FLastCpu = ThreadCpuNs();
+    qint64 FWorstCpu = 0;
+    qint64 FBusiest = 0;
     const bool FTrace = qEnvironmentVariableIsSet("ORV_BENCH_TRACE");
     int FOver50 = 0;
 };
@@ -321,6 +344,8 @@ int main(int argc, char** argv)
     const double browseMs = clock.nsecsElapsed() / 1e6;
     const double browseStall = watch.WorstMs();
     const int browseOver50 = watch.StallsOver50();
+    const double browseStallCpu = watch.WorstStallCpuMs();
+    const double browseBusiest = watch.BusiestMs();
 
     // Flinging: the scroll bar dragged from end to end and back, a step every frame, waiting for
     // nothing; only the thumbnails in sight at the end must come.
@@ -338,10 +363,12 @@ int main(int argc, char** argv)
 
     std::printf("files %d thumb_px %d in_sight %d open_path_ms %.1f tab_painted_ms %.1f first_thumb_ms %.1f "
                 "cells_painted_ms %.1f visible_thumbs_ms %.1f after_paint_ms %.1f open_stall_ms %.1f browse_pages %d browse_ms %.0f browse_stall_ms %.1f browse_stalls_over_50 %d "
+                "browse_stall_cpu_ms %.1f browse_busiest_ms %.1f "
                 "fling_stall_ms %.1f cache_max_mib %.1f cache_budget_mib %.1f rss_before_mib %.1f rss_open_mib %.1f "
                 "rss_q1_mib %.1f rss_q2_mib %.1f rss_q3_mib %.1f rss_q4_mib %.1f peak_rss_mib %.1f questions %d\n",
                 strip.Count(), strip.ThumbnailSize(), inSight, openPathMs, painted.FirstPaintMs(), firstThumbMs,
-                painted.CellsPaintMs(), visibleMs, afterPaintMs, openStall, pages, browseMs, browseStall, browseOver50, flingStall, MiB(cachedMax), MiB(strip.CacheBudget()), rssBefore,
+                painted.CellsPaintMs(), visibleMs, afterPaintMs, openStall, pages, browseMs, browseStall, browseOver50,
+                browseStallCpu, browseBusiest, flingStall, MiB(cachedMax), MiB(strip.CacheBudget()), rssBefore,
                 rssOpen, rssQuarter[0], rssQuarter[1], rssQuarter[2], rssQuarter[3], StatusMiB("VmHWM:"),
                 prompter.Questions());
     std::fflush(stdout);

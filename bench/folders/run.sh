@@ -8,7 +8,8 @@
 #  3. opening the photo folder in the real main window (offscreen) REPEATS times (default 5), each
 #     with an empty thumbnail cache of its own (a first open): the time to the tab and to the
 #     first thumbnails, the worst UI stall while opening, while browsing the filmstrip a page at a
-#     time through the whole folder and while flinging it end to end, and the thumbnail memory
+#     time through the whole folder (and how much of its worst stall the UI thread spent
+#     computing rather than waiting) and while flinging it end to end, and the thumbnail memory
 #     and resident memory on the way. Medians, and the worst of all runs;
 #  4. opening it again REPEATS times from the thumbnail cache that the last of those runs filled
 #     (a second open): the time from the tab first painting its cells to all thumbnails in sight.
@@ -103,6 +104,8 @@ awk "$STATS"'
         stall = worst["open_stall_ms"]
         if (worst["browse_stall_ms"] > stall) stall = worst["browse_stall_ms"]
         if (worst["fling_stall_ms"] > stall) stall = worst["fling_stall_ms"]
+        printf "  browsing, what the UI thread computed itself: %.1f ms during its worst stall [%.1f]; at most %.1f ms between two ticks [%.1f]\n",
+            med["browse_stall_cpu_ms"], worst["browse_stall_cpu_ms"], med["browse_busiest_ms"], worst["browse_busiest_ms"]
         printf "  worst UI stall of all runs: %.1f ms   goal <= 50\n", stall
         printf "  thumbnail cache: at most %.1f MiB (budget %.1f MiB); resident memory %.0f MiB before opening, %.0f after, %.0f / %.0f / %.0f / %.0f MiB at each quarter of the folder, peak %.0f MiB [%.0f]\n",
             worst["cache_max_mib"], med["cache_budget_mib"], med["rss_before_mib"], med["rss_open_mib"],

@@ -60,18 +60,23 @@ void TFolderModel::SetWebFolder(const QString& webUrl, std::function<QString(con
     FDisplayName = DisplayName(FIsWebFolder ? FWebUrl : FFolder);
 }
 
+void TFolderModel::BuildNameIndex(const QStringList& names, QHash<QString, int>& exact, QHash<QString, int>& folded)
+{
+    exact.clear();
+    folded.clear();
+    exact.reserve(names.size());
+    folded.reserve(names.size());
+    // Backwards, so the first of names differing only in case wins the folded lookup.
+    for (int i = int(names.size()) - 1; i >= 0; --i) {
+        exact.insert(names[i], i);
+        folded.insert(Key(names[i]), i);
+    }
+}
+
 void TFolderModel::EnsureNameIndex() const
 {
     if (!FNameIndexValid) {
-        FNameIndex.clear();
-        FFoldedIndex.clear();
-        FNameIndex.reserve(FNames.size());
-        FFoldedIndex.reserve(FNames.size());
-        // Backwards, so the first of names differing only in case wins the folded lookup.
-        for (int i = int(FNames.size()) - 1; i >= 0; --i) {
-            FNameIndex.insert(FNames[i], i);
-            FFoldedIndex.insert(Key(FNames[i]), i);
-        }
+        BuildNameIndex(FNames, FNameIndex, FFoldedIndex);
         FNameIndexValid = true;
     }
 }
@@ -550,20 +555,32 @@ TFolderModel::TListing TFolderModel::ListingOf(const QString& folder, const std:
     }
     SortPictures(listing.Entries, key, ascending);
     listing.Names = NamesOf(listing.Entries);
+    // Here rather than on the UI thread, which takes the listing of a large folder in one go.
+    BuildNameIndex(listing.Names, listing.NameIndex, listing.FoldedIndex);
     return listing;
 }
 
 void TFolderModel::TakeListing(TListing listing, const QString& selectName)
 {
+    // Ended before the views take the list: the progress bar repaints the window at once, which
+    // must not paint them half updated (their selection and scroll position still to come).
+    emit LoadProgress(0, 0);
     emit ListAboutToChange();
+    bool indexed = listing.NameIndex.size() == listing.Names.size() && listing.FoldedIndex.size() > 0;
     if (KeepKnownDimensions(listing.Entries) && FSortKey == TSortKey::Dimensions) {
         SortPictures(listing.Entries, FSortKey, FSortAscending);
         listing.Names = NamesOf(listing.Entries);
+        indexed = false;
     }
     FEntries = std::move(listing.Entries);
     FNames = std::move(listing.Names);
     FTotalBytes = listing.TotalBytes;
     NameIndexChanged();
+    if (indexed) {
+        FNameIndex = std::move(listing.NameIndex);
+        FFoldedIndex = std::move(listing.FoldedIndex);
+        FNameIndexValid = true;
+    }
     // "/NONE/" can match no name, since names never hold a "/".
     const QString select = selectName.isEmpty() || selectName == QLatin1String("/") ? listing.FirstName : selectName;
     bool selectionChanged = false;
@@ -582,7 +599,6 @@ void TFolderModel::TakeListing(TListing listing, const QString& selectName)
         }
     }
     emit ListChanged();
-    emit LoadProgress(0, 0);
     if (selectionChanged)
         emit SelectionChanged();
 }

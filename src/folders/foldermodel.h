@@ -31,6 +31,9 @@ public:
         qint64 TotalBytes = 0;
         bool Listed = false;    ///< false when the folder could not be read
         QString ErrorText;
+        /// The lookups of Names (see IndexOfName), made with them so the model need not.
+        QHash<QString, int> NameIndex;
+        QHash<QString, int> FoldedIndex;
     };
     /// Told how far building a listing got; maximum is the count of pictures.
     using TProgress = std::function<void(int maximum, int value)>;
@@ -170,6 +173,7 @@ private:
     /// The listed name that name refers to (see IndexOfName); name itself when none does.
     QString ListedName(const QString& name) const;
     void NameIndexChanged() { FNameIndexValid = false; }
+    static void BuildNameIndex(const QStringList& names, QHash<QString, int>& exact, QHash<QString, int>& folded);
     void EnsureNameIndex() const;
     void SetSelected(const QStringList& names);
     void AppendSelected(const QString& name);

@@ -4,6 +4,7 @@
 #include "core/nativefilename.h"
 #include "core/prompter.h"
 #include "folders/disktracker.h"
+#include "folders/filmstrippanel.h"
 #include "folders/folderfilecommands.h"
 #include "folders/folderhost.h"
 #include "folders/foldermodel.h"
@@ -31,7 +32,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QStyle>
@@ -42,9 +42,6 @@
 namespace orv {
 
 namespace {
-
-constexpr int ScrollBarHeight = 16;
-constexpr int QuickButtonWidth = 17;
 
 // A tool button with its hint as tool tip, showing text (without an icon).
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
@@ -89,6 +86,7 @@ TFolderViewForm::TFolderViewForm(TFolderHost& host, TPrompter& prompter, QWidget
 TFolderViewForm::~TFolderViewForm()
 {
     FClosing = true;
+    FFilm->SetClosing();
 }
 
 TFolderViewOps* TFolderViewForm::Ops()
@@ -127,7 +125,15 @@ void TFolderViewForm::BuildLayout()
     // splitter, at the list's own least height.
     presentations->setMinimumHeight(1);
     FPresentations = new QStackedLayout(presentations);
-    BuildFilmPanel();
+    FFilm = new TFilmstripPanel(this);
+    LargeFilmPanel = FFilm;
+    ThumbView = FFilm->ThumbView;
+    TopFilmImage = FFilm->TopFilmImage;
+    BotFilmImage = FFilm->BotFilmImage;
+    SBtnQuickLeft = FFilm->SBtnQuickLeft;
+    SBtnQuickRight = FFilm->SBtnQuickRight;
+    ThumbScrollBar = FFilm->ThumbScrollBar;
+    ThumbView->installEventFilter(this);
     ImageView = new QTableView(presentations);
     ImageView->setObjectName(QStringLiteral("ImageView"));
     ImageView->setModel(FListModel);
@@ -170,62 +176,6 @@ void TFolderViewForm::BuildLayout()
     StatusBar1->addWidget(StatusPanel2);
     StatusBar1->hide();
     column->addWidget(StatusBar1);
-}
-
-void TFolderViewForm::BuildFilmPanel()
-{
-    LargeFilmPanel = new QWidget(this);
-    LargeFilmPanel->setObjectName(QStringLiteral("LargeFilmPanel"));
-    LargeFilmPanel->setAutoFillBackground(true);
-    QPalette black = LargeFilmPanel->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    LargeFilmPanel->setPalette(black);
-    LargeFilmPanel->installEventFilter(this);
-
-    auto* row = new QHBoxLayout(LargeFilmPanel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    SBtnQuickLeft = ToolButton(LargeFilmPanel, "SBtnQuickLeft", QStringLiteral("<"), QStringLiteral("Quick Left"));
-    SBtnQuickRight = ToolButton(LargeFilmPanel, "SBtnQuickRight", QStringLiteral(">"), QStringLiteral("Quick Right"));
-    for (QToolButton* quick : {SBtnQuickLeft, SBtnQuickRight}) {
-        QFont bold = quick->font();
-        bold.setBold(true);
-        quick->setFont(bold);
-        quick->setFixedWidth(QuickButtonWidth);
-        quick->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        quick->setAutoRepeat(true);
-    }
-    auto* film = new QVBoxLayout;
-    film->setContentsMargins(0, 0, 0, 0);
-    film->setSpacing(0);
-    TopFilmImage = new QLabel(LargeFilmPanel);
-    TopFilmImage->setObjectName(QStringLiteral("TopFilmImage"));
-    BotFilmImage = new QLabel(LargeFilmPanel);
-    BotFilmImage->setObjectName(QStringLiteral("BotFilmImage"));
-    for (QLabel* strip : {TopFilmImage, BotFilmImage}) {
-        strip->setFixedHeight(FilmHoleStripHeight);
-        strip->setMinimumWidth(1);
-        strip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        strip->installEventFilter(this);
-        strip->setMouseTracking(true);
-    }
-    ThumbView = new TThumbnailStrip(LargeFilmPanel);
-    ThumbView->setObjectName(QStringLiteral("ThumbView"));
-    ThumbView->installEventFilter(this);
-    ThumbScrollBar = new QScrollBar(Qt::Horizontal, LargeFilmPanel);
-    ThumbScrollBar->setObjectName(QStringLiteral("ThumbScrollBar"));
-    ThumbScrollBar->setFixedHeight(ScrollBarHeight);
-    ThumbScrollBar->setSingleStep(4);
-    ThumbScrollBar->setPageStep(16);
-    ThumbScrollBar->setFocusPolicy(Qt::NoFocus);
-    film->addWidget(TopFilmImage);
-    film->addWidget(ThumbView);
-    film->addWidget(BotFilmImage);
-    film->addWidget(ThumbScrollBar);
-    film->addStretch();
-    row->addWidget(SBtnQuickLeft);
-    row->addLayout(film, 1);
-    row->addWidget(SBtnQuickRight);
 }
 
 void TFolderViewForm::AddSortItems(QMenu* menu)
@@ -346,13 +296,13 @@ void TFolderViewForm::WireModel()
     connect(FModel, &TFolderModel::EntryAdded, this, [this](int index) {
         const PictureEntry& entry = FModel->Entry(index);
         ThumbView->InsertItem(index, {entry.FileName, FHost.ShowThumbNames() ? FModel->GetCaption(FModel->Names()[index]) : QString()});
-        UpdateScrollRange();
-        DrawFilmHoles(-1, true);
+        FFilm->UpdateScrollRange();
+        FFilm->DrawFilmHoles(-1, true);
     });
     connect(FModel, &TFolderModel::EntryRemoved, this, [this](int index) {
         ThumbView->RemoveItem(index);
-        UpdateScrollRange();
-        DrawFilmHoles(-1, true);
+        FFilm->UpdateScrollRange();
+        FFilm->DrawFilmHoles(-1, true);
     });
     connect(FModel, &TFolderModel::EntryChanged, this, [this](int index) {
         const TThumbnailItem& item = ThumbView->Items().value(index);
@@ -440,31 +390,14 @@ void TFolderViewForm::WireStrip()
         FController->TakeFilmstripSelection(std::vector<int>(indexes.begin(), indexes.end()));
     });
     connect(ThumbView, &TThumbnailStrip::PointerMoved, this, [this](const QPoint& position) {
-        if (position.x() == FHoverX)
-            return; // only horizontal moves count
-        FHoverX = position.x();
-        DrawFilmHoles(FHoverX, false);
-        MaybeStartDrag(position);
+        if (FFilm->PointerMovedTo(position.x()))
+            MaybeStartDrag(position);
     });
-    connect(ThumbView, &TThumbnailStrip::PointerLeft, this, [this] {
-        FHoverX = -1;
-        DrawFilmHoles(-1, false);
+    connect(ThumbView, &TThumbnailStrip::PointerLeft, FFilm, &TFilmstripPanel::PointerLeft);
+    connect(FFilm, &TFilmstripPanel::HoleStripReleased, this, [this] {
+        if (!FClosing)
+            FController->ShowCurrent();
     });
-    connect(ThumbView, &TThumbnailStrip::ViewXChanged, this, [this] { UpdateScrollPosition(); });
-    connect(ThumbScrollBar, &QScrollBar::valueChanged, this, [this](int position) {
-        if (ThumbScrollBar->value() == ThumbScrollBar->maximum() && position > 0)
-            ThumbView->SetViewX(ThumbView->MaxViewX());
-        else
-            ThumbView->SetViewX(position * FStep);
-        DrawFilmHoles(-1, false);
-        ThumbView->setFocus();
-    });
-    const auto quick = [this](bool right) {
-        ThumbView->SetViewX(QuickScrollViewX(ThumbView->ViewX(), ThumbView->ThumbnailSize(), ThumbView->width(), right));
-        UpdateScrollPosition();
-    };
-    connect(SBtnQuickLeft, &QToolButton::clicked, this, [quick] { quick(false); });
-    connect(SBtnQuickRight, &QToolButton::clicked, this, [quick] { quick(true); });
 }
 
 void TFolderViewForm::MaybeStartDrag(const QPoint& position)
@@ -622,8 +555,11 @@ void TFolderViewForm::PushItemsToStrip()
         items.append({FModel->Entry(i).FileName, captions ? FModel->GetCaption(FModel->Names()[i]) : QString()});
     ThumbView->SetCaptionsVisible(captions);
     ThumbView->SetItems(items);
-    UpdateScrollRange();
-    DrawFilmHoles(-1, true);
+    FFilm->UpdateScrollRange();
+    FFilm->DrawFilmHoles(-1, true);
+    // A new listing is followed on this thread by the selection and the picture it shows: the
+    // workers read the thumbnails in sight meanwhile.
+    ThumbView->LoadPending();
 }
 
 void TFolderViewForm::SelectionPushed(TRefreshOptions options)
@@ -653,83 +589,12 @@ void TFolderViewForm::SelectionPushed(TRefreshOptions options)
         if (IsFloating())
             CurrentList()->scrollTo(FListModel->index(last, 0));
         else
-            ScrollIntoView(last, false);
+            FFilm->ScrollIntoView(last, false);
     }
     FPushingSelection = false;
-    UpdateScrollPosition();
-}
-
-void TFolderViewForm::ScrollIntoView(int index, bool alignLeft)
-{
-    if (index < 0)
-        return;
-    ThumbView->SetViewX(orv::ScrollIntoView(ThumbView->CellLeft(index), ThumbView->ViewX(), ThumbView->width(),
-                                            ThumbView->ThumbnailSize(), alignLeft));
-    UpdateScrollPosition();
-}
-
-void TFolderViewForm::LayoutFilmstrip()
-{
-    const QList<int> highlighted = ThumbView->Highlighted();
-    int keep = highlighted.isEmpty() ? ThumbView->IndexAt(QPoint(ThumbView->ThumbnailSize() / 2, ThumbView->height() / 2))
-                                     : highlighted.last();
-    const TFilmstripLayout layout = orv::LayoutFilmstrip(LargeFilmPanel->height(), ScrollBarHeight);
-    FStep = layout.Step;
-    if (layout.ThumbSize == FLastSize || layout.ThumbSize < 1)
-        return;
-    FLastSize = layout.ThumbSize;
-    ThumbView->setFixedHeight(layout.Height);
-    ThumbView->SetThumbnailSize(layout.ThumbSize);
-    DrawFilmHoles(-1, true);
-    UpdateScrollRange();
-    ScrollIntoView(keep, true);
-}
-
-void TFolderViewForm::UpdateScrollRange()
-{
-    const TScrollRange range =
-        orv::UpdateScrollRange(ThumbView->MaxViewX(), FStep,
-                               {ThumbScrollBar->height(), style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-                                style()->pixelMetric(QStyle::PM_ScrollBarSliderMin), 0});
-    const QSignalBlocker quiet(ThumbScrollBar);
-    ThumbScrollBar->setEnabled(range.Enabled);
-    if (!range.Enabled) {
-        ThumbScrollBar->setRange(0, 0);
-        ThumbScrollBar->setValue(0);
-        return;
-    }
-    ThumbScrollBar->setRange(0, range.Steps);
-    ThumbScrollBar->setPageStep(range.PageSize);
-    UpdateScrollPosition();
-}
-
-void TFolderViewForm::UpdateScrollPosition()
-{
-    const QSignalBlocker quiet(ThumbScrollBar);
-    const int viewX = ThumbView->ViewX();
-    ThumbScrollBar->setValue(viewX >= ThumbView->MaxViewX() && viewX > 0 ? ThumbScrollBar->maximum() : viewX / FStep);
-    DrawFilmHoles(FHoverX, false);
-}
-
-void TFolderViewForm::DrawFilmHoles(int hoverX, bool forced)
-{
-    const int viewX = ThumbView->ViewX();
-    const int size = ThumbView->ThumbnailSize();
-    std::optional<int> hovered;
-    if (hoverX >= 0) {
-        const int index = ThumbView->IndexAt(QPoint(hoverX, FilmVerticalGap));
-        if (index >= 0)
-            hovered = ThumbView->CellLeft(index);
-    }
-    const int phase = FilmHolePhase(viewX);
-    const int cell = FilmHoleCell(hovered, viewX, size);
-    if (!FilmHolesChanged(FHoleMark, phase, cell, forced))
-        return;
-    const QImage holes = orv::DrawFilmHoles(std::max(1, ThumbView->width()), viewX,
-                                            hoverX >= 0 ? std::optional<int>(cell) : std::nullopt, size);
-    const QPixmap pixmap = QPixmap::fromImage(holes);
-    TopFilmImage->setPixmap(pixmap);
-    BotFilmImage->setPixmap(pixmap);
+    FFilm->UpdateScrollPosition();
+    // The picture is shown next, decoded on this thread.
+    ThumbView->LoadPending();
 }
 
 void TFolderViewForm::UpdateCommands()
@@ -802,7 +667,7 @@ void TFolderViewForm::ApplyDockState(bool refresh)
         if (floating)
             CurrentList()->scrollTo(FListModel->index(last, 0));
         else
-            ScrollIntoView(last, false);
+            FFilm->ScrollIntoView(last, false);
     }
 }
 
@@ -847,6 +712,7 @@ void TFolderViewForm::closeEvent(QCloseEvent* event)
         return;
     }
     FClosing = true;
+    FFilm->SetClosing();
     FUpdater->Stop();
     emit Closing();
     FHost.FolderViewClosed(FController);
@@ -862,21 +728,12 @@ void TFolderViewForm::resizeEvent(QResizeEvent* event)
 
 bool TFolderViewForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == LargeFilmPanel && event->type() == QEvent::Resize && !FClosing) {
-        LayoutFilmstrip();
-        UpdateScrollRange();
-        DrawFilmHoles(-1, true);
-    } else if (watched == ThumbView && event->type() == QEvent::ContextMenu && !FClosing) {
+    if (watched == ThumbView && event->type() == QEvent::ContextMenu && !FClosing) {
         // The menu opens on the press, before any release: the click table's selection comes
         // first, so the menu acts on the picture under the pointer.
         const auto* request = static_cast<QContextMenuEvent*>(event);
         if (request->reason() == QContextMenuEvent::Mouse)
             StripReleased(ThumbView->IndexAt(request->pos()), Qt::RightButton);
-    } else if ((watched == TopFilmImage || watched == BotFilmImage) && !FClosing) {
-        if (event->type() == QEvent::MouseMove)
-            DrawFilmHoles(-1, false);
-        else if (event->type() == QEvent::MouseButtonRelease)
-            FController->ShowCurrent();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "folders/folderviewcontroller.h"
-#include "widgets/filmstriproutines.h"
 #include "widgets/thumbnailhint.h"
 
 #include <QPoint>
@@ -24,6 +23,7 @@ class QToolButton;
 namespace orv {
 
 class TDiskTracker;
+class TFilmstripPanel;
 class TFolderFileCommands;
 class TFolderUpdater;
 class TFolderViewController;
@@ -153,15 +153,9 @@ protected:
 private:
     QAbstractItemView* CurrentList() const;
     void BuildLayout();
-    void BuildFilmPanel();
     void BuildMenus();
     void WireModel();
     void WireStrip();
-    void LayoutFilmstrip();
-    void UpdateScrollRange();
-    void UpdateScrollPosition();
-    void DrawFilmHoles(int hoverX, bool forced);
-    void ScrollIntoView(int index, bool alignLeft);
     void SelectionPushed(TRefreshOptions options);
     void PushItemsToStrip();
     void UpdateCommands();
@@ -180,6 +174,7 @@ private:
     TPictureListModel* FListModel;
     TFolderFileCommands* FFileCommands = nullptr;
     TFolderUpdater* FUpdater;
+    TFilmstripPanel* FFilm;
     QStackedLayout* FPresentations;
     TListStyle FListStyle = TListStyle::Details;
     QList<QAction*> FSortKeyItems;
@@ -193,10 +188,6 @@ private:
     bool FClosing = false;
     bool FPushingSelection = false;
     int FLockCount = 0;
-    int FStep = 1;
-    int FLastSize = 0;
-    TFilmHoleMark FHoleMark;
-    int FHoverX = -1;
     int FPressIndex = -1;
     QPoint FPressPosition;
     Qt::KeyboardModifiers FPressModifiers;

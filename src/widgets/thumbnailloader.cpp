@@ -14,8 +14,9 @@ namespace orv {
 
 namespace {
 
-// Thumbnails must not take the cores from the UI thread. Linux keeps a nice value per thread,
-// and QThread priorities do not reach it.
+// Thumbnails made from picture files must not take the cores from the UI thread. Linux keeps a
+// nice value per thread, and QThread priorities do not reach it. Only root may raise it again:
+// a thread once lowered stays so until the pool retires it.
 void LowerThisThreadsPriority()
 {
     thread_local bool lowered = false;
@@ -38,15 +39,21 @@ bool MakeDisplayThumbnail(const TThumbnailCache& cache, const TThumbnailRequest&
     try {
         QString writeError;
         std::optional<TImageStatus> status;
-        if (!remake && TThumbnailCache::CachedSide(request.Size) > request.Size && cache.Accepts(request.Path)) {
+        const bool cacheable = cache.Accepts(request.Path) && TThumbnailCache::CachedSide(request.Size) > 0;
+        if (!remake && cacheable)
             status = cache.Cached(request.Path, request.Size, thumbnail);
-            if (!status) {
+        if (!status) {
+            // A cache entry is read in a moment while the cells in sight wait for it; a picture
+            // decoded from its file is not, and must leave the cores to the UI thread.
+            LowerThisThreadsPriority();
+            if (!remake && cacheable && TThumbnailCache::CachedSide(request.Size) > request.Size) {
                 bool outOfMemory = false;
                 status = MakeThumbnail(request.Path, request.Size, thumbnail, &outOfMemory);
                 entryLater = !outOfMemory;
+            } else {
+                // Any lookup was made above; a changed file's entry is written anew at once.
+                status = cache.Thumbnail(request.Path, request.Size, thumbnail, true, &writeError);
             }
-        } else {
-            status = cache.Thumbnail(request.Path, request.Size, thumbnail, remake, &writeError);
         }
         if (!writeError.isEmpty())
             qCDebug(lcWidgets) << "thumbnail not cached:" << writeError;
@@ -142,7 +149,6 @@ void TThumbnailLoader::StartWorkers()
 
 void TThumbnailLoader::Work()
 {
-    LowerThisThreadsPriority();
     for (;;) {
         TThumbnailRequest request;
         quint64 ticket = 0;

@@ -294,7 +294,13 @@ void TThumbnailStrip::ScheduleLoad()
     FLoadScheduled = true;
     // A posted call, not a zero timer: it runs before work posted after it (the picture a folder
     // opens with), so the workers start on the cells in sight while that runs.
-    QMetaObject::invokeMethod(this, &TThumbnailStrip::LoadVisible, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { LoadPending(); }, Qt::QueuedConnection);
+}
+
+void TThumbnailStrip::LoadPending()
+{
+    if (FLoadScheduled)
+        LoadVisible();
 }
 
 void TThumbnailStrip::LoadVisible()

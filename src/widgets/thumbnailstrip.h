@@ -88,6 +88,10 @@ public:
     qint64 CachedBytes() const { return FCache.totalCost(); }
     /// Thumbnails asked for and not yet delivered.
     int PendingLoads() const { return FLoader.PendingCount(); }
+    /// Asks now for the thumbnails that changes of items or position left to ask for, instead of
+    /// at the next turn of the event loop: for an owner about to keep this thread busy (a picture
+    /// decoded for the viewer), so the workers make them meanwhile.
+    void LoadPending();
 
 signals:
     /// A mouse button went down or up over the strip, on the item at index or on no item (-1).

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
+
 namespace orv {
 
 // A main window reduced to its record of what the view asked of it.
@@ -27,6 +29,8 @@ public:
         Name = name;
         Path = AppendToPath(view->GetFolder(), name);
         Log << (Backwards ? "show back " : "show ") + name;
+        if (OnShow)
+            OnShow(name);
     }
     bool CheckSaveChanges() override
     {
@@ -50,7 +54,12 @@ public:
     bool ShowThumbNames() const override { return ThumbNames; }
     bool FilmstripAreaVisible() const override { return AreaVisible; }
     bool FilmstripSettingOn() const override { return SettingOn; }
-    void SetProgress(int maximum, int value) override { Progress << qMakePair(maximum, value); }
+    void SetProgress(int maximum, int value) override
+    {
+        Progress << qMakePair(maximum, value);
+        if (OnProgress)
+            OnProgress(maximum, value);
+    }
     void ShowStatusText(const QString& text) override
     {
         StatusText = text;
@@ -74,6 +83,10 @@ public:
     QStringList StatusTexts;
     QStringList Log;
     QList<QPair<int, int>> Progress;
+    /// What the test looks at where the main window would decode the picture or repaint its
+    /// progress bar, both on the UI thread before anything else runs.
+    std::function<void(const QString&)> OnShow;
+    std::function<void(int, int)> OnProgress;
 };
 
 } // namespace orv

@@ -80,6 +80,7 @@ private slots:
     void loadFolderSelectsByName();
     void loadFolderReportsProgress();
     void listingIsMadeApartFromTheModel();
+    void aListingBringsItsLookups();
     void loadFolderKeepsExactBytes();
     void vanishedFolder();
     void renameKeepsPositions();
@@ -523,6 +524,31 @@ void TestFolderModel::listingIsMadeApartFromTheModel()
     QCOMPARE(aboutToChange.count(), 1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(selection.count(), 1);
+}
+
+void TestFolderModel::aListingBringsItsLookups()
+{
+    // The lookups of a large folder are made with its listing, away from the UI thread; a
+    // listing sorted again when it is taken must not leave them behind.
+    const QList<QPair<const char*, int>> files{{"b.jpg", 1}, {"B.jpg", 2}, {"a.jpg", 3}, {"c.jpg", 4}};
+    for (const auto& [name, bytes] : files)
+        QVERIFY(WriteFile(FDir->filePath(name), bytes));
+    TFolderModel::TListing listing = TFolderModel::ListFolder(FDir->path(), false, TSortKey::Size, true);
+    QCOMPARE(listing.NameIndex.size(), 4);
+    FModel->SetSort(TSortKey::Size, true);
+    FModel->TakeListing(std::move(listing), "/NONE/");
+    QCOMPARE(FModel->Names(), (QStringList{"b.jpg", "B.jpg", "a.jpg", "c.jpg"}));
+    QCOMPARE(FModel->IndexOfName("B.jpg"), 1);
+    QCOMPARE(FModel->IndexOfName("B.JPG"), 0); // the first listed of the two
+    QCOMPARE(FModel->IndexOfName("C.JPG"), 3);
+
+    FModel->SetSort(TSortKey::Dimensions, false);
+    for (int i = 0; i < 4; ++i)
+        FModel->SetDimensions(FModel->IndexOfName(QLatin1String(files[i].first)), 10 + i, 10 + i);
+    FModel->TakeListing(TFolderModel::ListFolder(FDir->path(), false, TSortKey::Dimensions, false), "/NONE/");
+    QCOMPARE(FModel->Names(), (QStringList{"c.jpg", "a.jpg", "B.jpg", "b.jpg"}));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(FModel->IndexOfName(FModel->Names()[i]), i);
 }
 
 void TestFolderModel::loadFolderKeepsExactBytes()

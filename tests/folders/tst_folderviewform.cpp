@@ -156,6 +156,40 @@ private slots:
         QCOMPARE(FView->Model().Selected(), QStringList{"K.bmp"});
     }
 
+    void TheThumbnailsInSightAreAskedForBeforeThePictureIsDecoded()
+    {
+        // The first picture is decoded on the UI thread right after the listing arrives: the
+        // workers read the thumbnails in sight meanwhile instead of after it.
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+            QVERIFY(!MakePicture(name).isEmpty());
+        int askedAtShow = -1;
+        FHost->OnShow = [&](const QString&) {
+            const TThumbnailStrip& strip = *FView->ThumbView;
+            askedAtShow = strip.PendingLoads();
+            for (int i = 0; i < strip.Count(); ++i)
+                askedAtShow += strip.ThumbnailState(i) != TThumbnailStrip::TThumbnailState::Waiting;
+        };
+        Open(QString());
+        QCOMPARE(FHost->Name, QStringLiteral("a.bmp"));
+        QCOMPARE(askedAtShow, 3);
+    }
+
+    void TheProgressEndsBeforeTheViewsTakeTheListing()
+    {
+        // The main window repaints its progress bar at once, and with it every view: a view
+        // must not be painted with the new list before its selection and position are set.
+        for (const char* name : {"a.bmp", "b.bmp"})
+            QVERIFY(!MakePicture(name).isEmpty());
+        QList<int> countsAtTheEnd;
+        FHost->OnProgress = [&](int maximum, int) {
+            if (maximum == 0)
+                countsAtTheEnd << FView->ThumbView->Count();
+        };
+        Open("b.bmp");
+        QCOMPARE(countsAtTheEnd, QList<int>{0});
+        QCOMPARE(FView->ThumbView->Highlighted(), QList<int>{1});
+    }
+
     void RefreshLeavesAWebFolderAsItIs()
     {
         QVERIFY(!MakePicture("a.bmp").isEmpty());
@@ -182,7 +216,8 @@ private slots:
             return FView->ThumbView->ThumbnailState(0) == TThumbnailStrip::TThumbnailState::Ready
                 && FView->ThumbView->ThumbnailState(1) == TThumbnailStrip::TThumbnailState::Ready;
         };
-        QTRY_VERIFY(ready());
+        // Idle: the cache entries of the small cells are written after the thumbnails came.
+        QTRY_VERIFY(ready() && FView->ThumbView->PendingLoads() == 0);
         // What the background reading of dimensions delivers.
         FView->Model().SetDimensions(0, 40, 30);
         FView->Model().SetDimensions(1, 40, 30);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/resource.h>
+
 using namespace orv;
 
 namespace {
@@ -16,6 +18,28 @@ namespace {
 // While not zero, every allocation of more bytes than this fails, as on a machine short of
 // memory; the decoders' own buffers come from operator new.
 std::atomic<std::size_t> AllocationLimit{0};
+
+// The nice values of the loader's worker threads, which carry the pool's name.
+QList<int> WorkerNiceValues()
+{
+    QList<int> values;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open || !line.mid(open + 1, close - open - 1).startsWith("thumbnails"))
+            continue;
+        // After the name: state, then fields 4 to 19 of proc(5); the nice value is field 19.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 16)
+            values << fields.at(16).toInt();
+    }
+    return values;
+}
 
 } // namespace
 
@@ -85,6 +109,32 @@ private slots:
         const QHash<QString, TResult> again = Load(loader, {{tall, 97}});
         QVERIFY(!again[tall].Failed);
         QCOMPARE(again[tall].Image.size(), QSize(1, 97));
+    }
+
+    void OnlyDecodingLowersTheWorkersPriority()
+    {
+        // The cells in sight wait for entries of the cache, which are read at the UI thread's
+        // own priority; decoding a picture file lowers the worker for good.
+        const QString path = FFolder.filePath(QStringLiteral("priority.png"));
+        QVERIFY(SavePicture(path, TPicture{Flat(400, 300, qRgb(0, 255, 0)), {}}));
+        const TThumbnailCache cache(FFolder.filePath(QStringLiteral("priority-cache")));
+        TNativeFileInfo file;
+        QVERIFY(NativeFileInfo(path, file));
+        QVERIFY(cache.Store(path, file, 128, TPicture{Flat(128, 96, qRgb(0, 255, 0)), {}}));
+        const int own = getpriority(PRIO_PROCESS, 0);
+
+        TThumbnailLoader loader(1, nullptr, cache);
+        QCOMPARE(Load(loader, {{path, 96}})[path].Image.pixel(5, 5), qRgb(0, 255, 0));
+        const QList<int> reading = WorkerNiceValues();
+        QCOMPARE(reading.size(), 1);
+        QCOMPARE(reading.first(), own);
+
+        const QString other = FFolder.filePath(QStringLiteral("uncached.png"));
+        QVERIFY(SavePicture(other, TPicture{Flat(400, 300, qRgb(0, 0, 255)), {}}));
+        QVERIFY(!Load(loader, {{other, 96}})[other].Failed);
+        const QList<int> decoding = WorkerNiceValues();
+        QCOMPARE(decoding.size(), 1);
+        QCOMPARE(decoding.first(), std::min(own + 10, 19));
     }
 
     void ASecondLoadComesFromTheCache()
