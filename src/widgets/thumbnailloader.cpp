@@ -124,7 +124,18 @@ void TThumbnailLoader::Invalidate(const QString& path)
 int TThumbnailLoader::PendingCount() const
 {
     QMutexLocker locker(&FLock);
-    int count = int(FWaiting.size() + FEntries.size()) + FMakingEntries;
+    return RequestsInHand() + int(FEntries.size()) + FMakingEntries;
+}
+
+int TThumbnailLoader::PendingRequests() const
+{
+    QMutexLocker locker(&FLock);
+    return RequestsInHand();
+}
+
+int TThumbnailLoader::RequestsInHand() const
+{
+    int count = int(FWaiting.size());
     for (const QList<TJob>& jobs : FRunning)
         count += int(jobs.size());
     return count;

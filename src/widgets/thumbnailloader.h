@@ -45,6 +45,8 @@ public:
 
     /// Requests waiting or being made, and cache entries still to be written; 0 when all is done.
     int PendingCount() const;
+    /// Requests waiting or being made: thumbnails asked for and not yet delivered.
+    int PendingRequests() const;
 
 signals:
     /// A thumbnail is made (image, 32 bits a pixel) or the file could not be read (failed, image
@@ -63,6 +65,7 @@ private:
     void Deliver(const TThumbnailRequest& request, quint64 ticket, const QImage& image, bool failed, const QSize& originalSize);
     // FLock must be held.
     bool IsBeingMade(const TThumbnailRequest& request) const;
+    int RequestsInHand() const;
 
     QThreadPool FPool;
     const int FThreadCount;

@@ -86,8 +86,10 @@ public:
     qint64 CacheBudget() const { return FBudget; }
     void SetCacheBudget(qint64 bytes);
     qint64 CachedBytes() const { return FCache.totalCost(); }
-    /// Thumbnails asked for and not yet delivered.
+    /// Thumbnails asked for and not yet delivered, and cache entries still to be written.
     int PendingLoads() const { return FLoader.PendingCount(); }
+    /// Thumbnails asked for and not yet delivered.
+    int PendingRequests() const { return FLoader.PendingRequests(); }
     /// Asks now for the thumbnails that changes of items or position left to ask for, instead of
     /// at the next turn of the event loop: for an owner about to keep this thread busy (a picture
     /// decoded for the viewer), so the workers make them meanwhile.

@@ -165,7 +165,7 @@ private slots:
         int askedAtShow = -1;
         FHost->OnShow = [&](const QString&) {
             const TThumbnailStrip& strip = *FView->ThumbView;
-            askedAtShow = strip.PendingLoads();
+            askedAtShow = strip.PendingRequests();
             for (int i = 0; i < strip.Count(); ++i)
                 askedAtShow += strip.ThumbnailState(i) != TThumbnailStrip::TThumbnailState::Waiting;
         };
