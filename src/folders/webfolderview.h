@@ -4,6 +4,7 @@
 #include "web/webfolderhost.h"
 #include "web/wwwsettings.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -19,6 +20,7 @@ namespace orv {
 
 class TDownloadThread;
 class TFolderViewForm;
+class TKsThread;
 class TSpiderThread;
 
 /// The web side of a folder view: its download folder, the crawler and downloader that fill it,
@@ -56,10 +58,13 @@ public:
     void OpenSourcePage();
     void OpenTargetPage();
 
-    int BusyCount() const { return FBusyCount; }
+    /// Fetches under way, 0..2 as the globe counts them.
+    int BusyCount() const { return qMin(FBusyCount, 2); }
     bool IsAnimating() const { return FGlobeTimer.isActive(); }
     TSpiderThread* Crawler() const { return FCrawler; }
-    TDownloadThread* Downloader() const { return FDownloader; }
+    /// The first downloader; null before Open().
+    TDownloadThread* Downloader() const { return FDownloaders.value(0); }
+    const QList<TDownloadThread*>& Downloaders() const { return FDownloaders; }
 
     // TWebFolderHost
     std::shared_ptr<TCrawlState> CrawlState() const override { return FState; }
@@ -88,8 +93,11 @@ private:
     void UpdateLinkCommands();
     void StartWebWorkers(const TWWWSettings& settings, const TProxySettings& proxy);
     void ReleaseWorkers();
+    /// The crawler, then the downloaders, those that exist.
+    QList<TKsThread*> Workers() const;
     void UpdateAnimation();
     void AniDownloadTimer();
+    void RefreshSelectionNow();
     /// The picture's page or link address, with exactly one picture selected.
     QString SelectedAddress(bool link) const;
 
@@ -98,10 +106,14 @@ private:
     QString FFolder;
     std::shared_ptr<TCrawlState> FState;
     TSpiderThread* FCrawler = nullptr;
-    TDownloadThread* FDownloader = nullptr;
+    QList<TDownloadThread*> FDownloaders;
+    qsizetype FDownloadsFinished = 0;
+    // Every worker's fetches; what the globe shows is capped at two.
     int FBusyCount = 0;
     int FGlobeFrame = 0;
     QTimer FGlobeTimer;
+    // Pictures land in bursts: the selection display and commands follow once per burst.
+    QTimer FRefreshTimer;
 };
 
 } // namespace orv
