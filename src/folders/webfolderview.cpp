@@ -30,8 +30,9 @@ namespace {
 constexpr int GlobeFrames = 10;
 constexpr int GlobeFrameMs = 100;
 constexpr int GlobeSize = 16;
-// Long enough to gather a burst of arrivals, far below what the eye follows.
-constexpr int RefreshBurstMs = 40;
+// Long enough to gather a burst of arrivals, well within the moment a picture should take to
+// appear once saved.
+constexpr int ArrivalBurstMs = 40;
 
 // One frame of the turning globe: the meridians move across the disc as the frame advances.
 QPixmap GlobeFrame(int frame)
@@ -80,9 +81,9 @@ TWebFolderView::TWebFolderView(TFolderViewForm& form, TServices services)
     setObjectName(QStringLiteral("TWebFolderView"));
     FGlobeTimer.setInterval(GlobeFrameMs);
     connect(&FGlobeTimer, &QTimer::timeout, this, &TWebFolderView::AniDownloadTimer);
-    FRefreshTimer.setSingleShot(true);
-    FRefreshTimer.setInterval(RefreshBurstMs);
-    connect(&FRefreshTimer, &QTimer::timeout, this, &TWebFolderView::RefreshSelectionNow);
+    FArrivalTimer.setSingleShot(true);
+    FArrivalTimer.setInterval(ArrivalBurstMs);
+    connect(&FArrivalTimer, &QTimer::timeout, this, &TWebFolderView::ListArrivals);
     BuildCommands();
     connect(&FForm, &TFolderViewForm::Closing, this, &TWebFolderView::StopWorkers);
     connect(&FForm.Model(), &TFolderModel::SelectionChanged, this, &TWebFolderView::UpdateLinkCommands);
@@ -215,7 +216,9 @@ void TWebFolderView::StopWorkers()
     for (TKsThread* worker : Workers())
         worker->Stop();
     FGlobeTimer.stop();
-    FRefreshTimer.stop();
+    // What has not been listed yet goes with the folder.
+    FArrivalTimer.stop();
+    FArrivals.clear();
 }
 
 void TWebFolderView::ReleaseWorkers()
@@ -285,24 +288,33 @@ void TWebFolderView::SiteCredentialsChanged(const TWWWSettings& settings)
 void TWebFolderView::AddDownloadedPicture(const QString& fileName, const QString& imageUrl, const QString& pageUrl,
                                           const QString& linkUrl)
 {
-    TFolderModel& model = FForm.Model();
-    TNativeFileInfo info;
-    if (!NativeFileInfo(AppendToPath(FFolder, fileName), info) || !info.IsFile)
-        return;
-    if (!model.AddPicture(fileName, info.Size, info.Modified, info.Created, imageUrl, pageUrl, linkUrl))
-        return;
-    if (model.GetSelectedCount() == 0 && model.GetCount() == 1) {
-        FForm.Controller().GoFirst();
-        return;
-    }
-    if (!FRefreshTimer.isActive())
-        FRefreshTimer.start();
+    FArrivals.append({fileName, imageUrl, pageUrl, linkUrl});
+    // The first picture is listed and shown at once; the others join in bursts, so the strip is
+    // laid out and painted once per burst rather than once per picture.
+    if (FForm.Model().GetCount() == 0)
+        ListArrivals();
+    else if (!FArrivalTimer.isActive())
+        FArrivalTimer.start();
 }
 
-void TWebFolderView::RefreshSelectionNow()
+void TWebFolderView::ListArrivals()
 {
-    FRefreshTimer.stop();
-    FForm.Controller().RefreshSelection(TRefreshOption::NeverShow);
+    FArrivalTimer.stop();
+    TFolderModel& model = FForm.Model();
+    bool added = false;
+    for (const TArrival& arrival : std::exchange(FArrivals, {})) {
+        TNativeFileInfo info;
+        if (!NativeFileInfo(AppendToPath(FFolder, arrival.FileName), info) || !info.IsFile)
+            continue;
+        if (!model.AddPicture(arrival.FileName, info.Size, info.Modified, info.Created, arrival.ImageUrl,
+                              arrival.PageUrl, arrival.LinkUrl))
+            continue;
+        added = true;
+        if (model.GetSelectedCount() == 0 && model.GetCount() == 1)
+            FForm.Controller().GoFirst();
+    }
+    if (added)
+        FForm.Controller().RefreshSelection(TRefreshOption::NeverShow);
 }
 
 void TWebFolderView::DownloadFinished()
@@ -310,8 +322,7 @@ void TWebFolderView::DownloadFinished()
     // Each downloader reports its own end; the crawl is over with the last of them.
     if (++FDownloadsFinished < FDownloaders.size())
         return;
-    if (FRefreshTimer.isActive())
-        RefreshSelectionNow();
+    ListArrivals();
     BtnDownload->setEnabled(false);
 }
 

@@ -97,7 +97,8 @@ private:
     QList<TKsThread*> Workers() const;
     void UpdateAnimation();
     void AniDownloadTimer();
-    void RefreshSelectionNow();
+    /// Lists the pictures reported since the last burst, in the order they came.
+    void ListArrivals();
     /// The picture's page or link address, with exactly one picture selected.
     QString SelectedAddress(bool link) const;
 
@@ -112,8 +113,14 @@ private:
     int FBusyCount = 0;
     int FGlobeFrame = 0;
     QTimer FGlobeTimer;
-    // Pictures land in bursts: the selection display and commands follow once per burst.
-    QTimer FRefreshTimer;
+    struct TArrival {
+        QString FileName;
+        QString ImageUrl;
+        QString PageUrl;
+        QString LinkUrl;
+    };
+    QList<TArrival> FArrivals;
+    QTimer FArrivalTimer;
 };
 
 } // namespace orv
