@@ -23,9 +23,10 @@ class TFolderViewForm;
 class TKsThread;
 class TSpiderThread;
 
-/// The web side of a folder view: its download folder, the crawler and downloader that fill it,
-/// their shared crawl state, the globe that shows their activity and the commands only a web
-/// folder has. It lives as a child of its view; the view lists what the downloader reports.
+/// The web side of a folder view: its download folder, the crawler and the downloaders that fill
+/// it (two side by side unless the site asks for a delay between fetches), their shared crawl
+/// state, the globe that shows their activity and the commands only a web folder has. It lives as
+/// a child of its view; the view lists what the downloaders report.
 class TWebFolderView : public QObject, public TWebFolderHost {
     Q_OBJECT
 
