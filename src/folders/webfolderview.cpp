@@ -162,19 +162,16 @@ bool TWebFolderView::Open(const QString& address, const TWWWSettings& settings, 
             *errorText = error.Message();
         return false;
     }
-    // The workers first: the first page is on its way while the view sets itself up. Nothing they
-    // report reaches the view before this returns, as their reports run in this thread.
-    StartWebWorkers(address, settings, proxy);
     FForm.OpenWebFolder(address, FFolder, [](const QString& source) { return URLFileName(source); });
+    StartWebWorkers(settings, proxy);
     return true;
 }
 
-void TWebFolderView::StartWebWorkers(const QString& address, const TWWWSettings& settings,
-                                     const TProxySettings& proxy)
+void TWebFolderView::StartWebWorkers(const TWWWSettings& settings, const TProxySettings& proxy)
 {
     // Errors are swallowed: the view then simply stays empty.
     try {
-        FState->AddPage(address, QString(), 0);
+        FState->AddPage(FForm.Model().GetWebUrl(), QString(), 0);
         FCrawler = new TSpiderThread(settings, true, proxy);
         QList<TWebWorker*> workers{FCrawler};
         for (int i = 0; i < TDownloadThread::ParallelCount(settings); ++i) {

@@ -92,7 +92,7 @@ public:
 private:
     void BuildCommands();
     void UpdateLinkCommands();
-    void StartWebWorkers(const QString& address, const TWWWSettings& settings, const TProxySettings& proxy);
+    void StartWebWorkers(const TWWWSettings& settings, const TProxySettings& proxy);
     void ReleaseWorkers();
     /// The crawler, then the downloaders, those that exist.
     QList<TKsThread*> Workers() const;
