@@ -30,8 +30,6 @@ int main(int argc, char* argv[])
     TFakeHost host;
     TScriptedPrompter prompter;
     auto* view = new TFolderViewForm(host, prompter);
-    view->resize(800, 160);
-    view->show();
     host.SetCurrentFolderView(view->Ops());
     TWebFolderView::TServices services;
     services.RequestCredentials = [](TAuthenticationInfo&) { return false; };
@@ -43,6 +41,9 @@ int main(int argc, char* argv[])
     clock.start();
     if (!web->Open(address, site, TProxySettings()))
         return 1;
+    // As the window does it: the tab is docked and painted once its workers are under way.
+    view->resize(800, 160);
+    view->show();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (!web->BtnDownload->isEnabled())

@@ -463,3 +463,5 @@ void TOpenFolderForm::BtnNewFolderClick()
 }
 
 } // namespace orv
+
+#include "moc_openfolderform.cpp"

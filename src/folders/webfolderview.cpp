@@ -30,6 +30,9 @@ namespace {
 constexpr int GlobeFrames = 10;
 constexpr int GlobeFrameMs = 100;
 constexpr int GlobeSize = 16;
+// Long enough to gather a burst of arrivals, well within the moment a picture should take to
+// appear once saved.
+constexpr int ArrivalBurstMs = 40;
 
 // One frame of the turning globe: the meridians move across the disc as the frame advances.
 QPixmap GlobeFrame(int frame)
@@ -78,6 +81,9 @@ TWebFolderView::TWebFolderView(TFolderViewForm& form, TServices services)
     setObjectName(QStringLiteral("TWebFolderView"));
     FGlobeTimer.setInterval(GlobeFrameMs);
     connect(&FGlobeTimer, &QTimer::timeout, this, &TWebFolderView::AniDownloadTimer);
+    FArrivalTimer.setSingleShot(true);
+    FArrivalTimer.setInterval(ArrivalBurstMs);
+    connect(&FArrivalTimer, &QTimer::timeout, this, &TWebFolderView::ListArrivals);
     BuildCommands();
     connect(&FForm, &TFolderViewForm::Closing, this, &TWebFolderView::StopWorkers);
     connect(&FForm.Model(), &TFolderModel::SelectionChanged, this, &TWebFolderView::UpdateLinkCommands);
@@ -167,26 +173,38 @@ void TWebFolderView::StartWebWorkers(const TWWWSettings& settings, const TProxyS
     try {
         FState->AddPage(FForm.Model().GetWebUrl(), QString(), 0);
         FCrawler = new TSpiderThread(settings, true, proxy);
-        FCrawler->SetView(this);
-        FCrawler->SetPriority(QThread::LowPriority);
-        FDownloader = new TDownloadThread(settings, true, FCrawler, proxy);
-        FDownloader->SetView(this);
-        FDownloader->SetPriority(QThread::LowPriority);
+        QList<TWebWorker*> workers{FCrawler};
+        for (int i = 0; i < TDownloadThread::ParallelCount(settings); ++i) {
+            FDownloaders.append(new TDownloadThread(settings, true, FCrawler, proxy));
+            workers.append(FDownloaders.last());
+        }
+        for (TWebWorker* worker : std::as_const(workers)) {
+            worker->SetView(this);
+            worker->SetPriority(QThread::LowPriority);
+        }
         // The crawler first: a downloader ends at once when it finds no crawler running.
-        FCrawler->Resume();
-        FDownloader->Resume();
+        for (TWebWorker* worker : std::as_const(workers))
+            worker->Resume();
     } catch (const std::exception& error) {
         qCDebug(lcFolders) << "Web workers not started:" << error.what();
     }
     FGlobeTimer.start();
 }
 
+QList<TKsThread*> TWebFolderView::Workers() const
+{
+    QList<TKsThread*> workers;
+    if (FCrawler)
+        workers.append(FCrawler);
+    for (TDownloadThread* downloader : FDownloaders)
+        workers.append(downloader);
+    return workers;
+}
+
 void TWebFolderView::PauseWorkers(bool paused)
 {
-    if (FCrawler)
-        FCrawler->SetPaused(paused);
-    if (FDownloader)
-        FDownloader->SetPaused(paused);
+    for (TKsThread* worker : Workers())
+        worker->SetPaused(paused);
     BtnDownload->setToolTip(paused ? QStringLiteral("Continue Download") : QStringLiteral("Pause Download"));
     BtnDownload->setIcon(ToolIcon(paused ? "media-playback-start" : "media-playback-pause"));
     if (BtnDownload->isChecked() != paused)
@@ -195,11 +213,12 @@ void TWebFolderView::PauseWorkers(bool paused)
 
 void TWebFolderView::StopWorkers()
 {
-    if (FCrawler)
-        FCrawler->Stop();
-    if (FDownloader)
-        FDownloader->Stop();
+    for (TKsThread* worker : Workers())
+        worker->Stop();
     FGlobeTimer.stop();
+    // What has not been listed yet goes with the folder.
+    FArrivalTimer.stop();
+    FArrivals.clear();
 }
 
 void TWebFolderView::ReleaseWorkers()
@@ -208,7 +227,7 @@ void TWebFolderView::ReleaseWorkers()
     // into must outlive it, so the folder goes with the last of them.
     auto lingering = std::make_shared<int>(0);
     const QString folder = FFolder;
-    for (TKsThread* worker : {static_cast<TKsThread*>(FCrawler), static_cast<TKsThread*>(FDownloader)}) {
+    for (TKsThread* worker : Workers()) {
         QPointer<TKsThread> watch(worker);
         ReleaseWorker(worker);
         if (!watch)
@@ -220,14 +239,14 @@ void TWebFolderView::ReleaseWorkers()
         });
     }
     FCrawler = nullptr;
-    FDownloader = nullptr;
+    FDownloaders.clear();
     if (*lingering == 0)
         RemoveDownloadFolder(folder);
 }
 
 void TWebFolderView::BusyBegin()
 {
-    FBusyCount = qMin(FBusyCount + 1, 2);
+    ++FBusyCount;
     UpdateAnimation();
 }
 
@@ -269,19 +288,41 @@ void TWebFolderView::SiteCredentialsChanged(const TWWWSettings& settings)
 void TWebFolderView::AddDownloadedPicture(const QString& fileName, const QString& imageUrl, const QString& pageUrl,
                                           const QString& linkUrl)
 {
+    FArrivals.append({fileName, imageUrl, pageUrl, linkUrl});
+    // The first picture is listed and shown at once; the others join in bursts, so the strip is
+    // laid out and painted once per burst rather than once per picture.
+    if (FForm.Model().GetCount() == 0)
+        ListArrivals();
+    else if (!FArrivalTimer.isActive())
+        FArrivalTimer.start();
+}
+
+void TWebFolderView::ListArrivals()
+{
+    FArrivalTimer.stop();
     TFolderModel& model = FForm.Model();
-    TNativeFileInfo info;
-    if (!NativeFileInfo(AppendToPath(FFolder, fileName), info) || !info.IsFile)
-        return;
-    if (!model.AddPicture(fileName, info.Size, info.Modified, info.Created, imageUrl, pageUrl, linkUrl))
-        return;
-    if (model.GetSelectedCount() == 0 && model.GetCount() == 1)
-        FForm.Controller().GoFirst();
-    FForm.Controller().RefreshSelection(TRefreshOption::NeverShow);
+    bool added = false;
+    for (const TArrival& arrival : std::exchange(FArrivals, {})) {
+        TNativeFileInfo info;
+        if (!NativeFileInfo(AppendToPath(FFolder, arrival.FileName), info) || !info.IsFile)
+            continue;
+        if (!model.AddPicture(arrival.FileName, info.Size, info.Modified, info.Created, arrival.ImageUrl,
+                              arrival.PageUrl, arrival.LinkUrl))
+            continue;
+        added = true;
+        if (model.GetSelectedCount() == 0 && model.GetCount() == 1)
+            FForm.Controller().GoFirst();
+    }
+    if (added)
+        FForm.Controller().RefreshSelection(TRefreshOption::NeverShow);
 }
 
 void TWebFolderView::DownloadFinished()
 {
+    // Each downloader reports its own end; the crawl is over with the last of them.
+    if (++FDownloadsFinished < FDownloaders.size())
+        return;
+    ListArrivals();
     BtnDownload->setEnabled(false);
 }
 

@@ -4,6 +4,7 @@
 #include "web/webfolderhost.h"
 #include "web/wwwsettings.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -19,11 +20,13 @@ namespace orv {
 
 class TDownloadThread;
 class TFolderViewForm;
+class TKsThread;
 class TSpiderThread;
 
-/// The web side of a folder view: its download folder, the crawler and downloader that fill it,
-/// their shared crawl state, the globe that shows their activity and the commands only a web
-/// folder has. It lives as a child of its view; the view lists what the downloader reports.
+/// The web side of a folder view: its download folder, the crawler and the downloaders that fill
+/// it (two side by side unless the site asks for a delay between fetches), their shared crawl
+/// state, the globe that shows their activity and the commands only a web folder has. It lives as
+/// a child of its view; the view lists what the downloaders report.
 class TWebFolderView : public QObject, public TWebFolderHost {
     Q_OBJECT
 
@@ -56,10 +59,13 @@ public:
     void OpenSourcePage();
     void OpenTargetPage();
 
-    int BusyCount() const { return FBusyCount; }
+    /// Fetches under way, 0..2 as the globe counts them.
+    int BusyCount() const { return qMin(FBusyCount, 2); }
     bool IsAnimating() const { return FGlobeTimer.isActive(); }
     TSpiderThread* Crawler() const { return FCrawler; }
-    TDownloadThread* Downloader() const { return FDownloader; }
+    /// The first downloader; null before Open().
+    TDownloadThread* Downloader() const { return FDownloaders.value(0); }
+    const QList<TDownloadThread*>& Downloaders() const { return FDownloaders; }
 
     // TWebFolderHost
     std::shared_ptr<TCrawlState> CrawlState() const override { return FState; }
@@ -88,8 +94,12 @@ private:
     void UpdateLinkCommands();
     void StartWebWorkers(const TWWWSettings& settings, const TProxySettings& proxy);
     void ReleaseWorkers();
+    /// The crawler, then the downloaders, those that exist.
+    QList<TKsThread*> Workers() const;
     void UpdateAnimation();
     void AniDownloadTimer();
+    /// Lists the pictures reported since the last burst, in the order they came.
+    void ListArrivals();
     /// The picture's page or link address, with exactly one picture selected.
     QString SelectedAddress(bool link) const;
 
@@ -98,10 +108,20 @@ private:
     QString FFolder;
     std::shared_ptr<TCrawlState> FState;
     TSpiderThread* FCrawler = nullptr;
-    TDownloadThread* FDownloader = nullptr;
+    QList<TDownloadThread*> FDownloaders;
+    qsizetype FDownloadsFinished = 0;
+    // Every worker's fetches; what the globe shows is capped at two.
     int FBusyCount = 0;
     int FGlobeFrame = 0;
     QTimer FGlobeTimer;
+    struct TArrival {
+        QString FileName;
+        QString ImageUrl;
+        QString PageUrl;
+        QString LinkUrl;
+    };
+    QList<TArrival> FArrivals;
+    QTimer FArrivalTimer;
 };
 
 } // namespace orv

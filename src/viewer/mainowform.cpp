@@ -822,6 +822,8 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FCursorTools->WriteSettings();
     FSettings.WriteBool("AnimateGif", FAnimateGif);
     FSettings.WriteInt("FilmstripHeight", FFolderTabs->FilmstripHeight());
+    if (FWeb)
+        FWeb->WriteSettings();
     ReportSettingsWriteFailure();
     QMainWindow::closeEvent(event);
 }

@@ -19,8 +19,9 @@ namespace orv {
 TWebCommands::TWebCommands(TSiteFile& sites, TSettingsStore& settings, TPrompter& prompter, TProxySettings& proxy,
                            TWindowServices services, QWidget* window)
     : QObject(window), FSites(sites), FSettings(settings), FPrompter(prompter), FProxy(proxy),
-      FServices(std::move(services)), FWindow(window)
+      FProxyStore(settings, sites.Protector()), FServices(std::move(services)), FWindow(window)
 {
+    FProxy = FProxyStore.Read();
     TIniTransferDlg::CheckTransfer(TSiteFile::LegacyPath(), sites.Path(), [window] {
         TIniTransferDlg dialog(window);
         dialog.exec();
@@ -36,6 +37,11 @@ TWebCommands::TWebCommands(TSiteFile& sites, TSettingsStore& settings, TPrompter
 TWebCommands::~TWebCommands()
 {
     delete FBrowser;
+}
+
+void TWebCommands::WriteSettings()
+{
+    FProxyStore.Write(FProxy);
 }
 
 void TWebCommands::SetBrowse(TBrowse browse)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "web/credentialcache.h"
+#include "web/proxyrecordstore.h"
 #include "web/wwwsettings.h"
 
 #include <QObject>
@@ -39,9 +40,14 @@ public:
     };
 
     /// Runs the one-time move of a site file found beside the program, then makes the dialog.
+    /// The proxy record is read from the settings here.
     TWebCommands(TSiteFile& sites, TSettingsStore& settings, TPrompter& prompter, TProxySettings& proxy,
                  TWindowServices services, QWidget* window);
     ~TWebCommands() override;
+
+    /// Writes the proxy record into the settings, its password protected; the window calls it
+    /// as it closes.
+    void WriteSettings();
 
     /// Ctrl+W, "Open Web Images... [Ctrl+W]", SBtnOpenWeb.
     void OpenWebDialog();
@@ -73,6 +79,7 @@ private:
     TSettingsStore& FSettings;
     TPrompter& FPrompter;
     TProxySettings& FProxy;
+    TProxyRecordStore FProxyStore;
     TWindowServices FServices;
     QWidget* FWindow;
     TOpenWebForm* FDialog;

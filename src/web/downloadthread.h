@@ -21,6 +21,10 @@ public:
     TDownloadThread(const TWWWSettings& settings, bool createSuspended, const TKsThread* crawler,
                     const TProxySettings& proxy);
 
+    /// How many downloaders share one crawl: two fetch side by side, unless a delay between
+    /// fetches asks for politeness.
+    static int ParallelCount(const TWWWSettings& settings) { return settings.DownloadDelay == 0 ? 2 : 1; }
+
 protected:
     void Execute() override;
 

@@ -32,6 +32,8 @@ public:
     static bool Transfer(TIniTransferAction action, const QString& legacyPath, const QString& userPath);
 
     const QString& Path() const { return FPath; }
+    /// What protects the passwords of this file; the program's other secrets use it too.
+    TDataProtector& Protector() const { return FProtector; }
 
     /// Reads the site's section into settings, a missing key giving its default; the cookies are
     /// left alone. Raises TWebError when a yes/no value is neither "True", "False" nor a number.

@@ -42,8 +42,7 @@ void TWebCollector::Start()
         return;
     FState->AddPage(FSettings.StartURL, QString(), 0);
     FSpider = new TSpiderThread(FSettings, true, FProxy);
-    // Two fetch pictures side by side, unless a delay between fetches asks for politeness.
-    const int downloaders = FSettings.DownloadDelay == 0 ? 2 : 1;
+    const int downloaders = TDownloadThread::ParallelCount(FSettings);
     for (int i = 0; i < downloaders; ++i)
         FDownloaders.append(new TDownloadThread(FSettings, true, FSpider, FProxy));
     QList<TWebWorker*> workers{FSpider};

@@ -542,3 +542,5 @@ void TImageView::EndTransition()
 }
 
 } // namespace orv
+
+#include "moc_imageview.cpp"

@@ -377,3 +377,5 @@ void TViewTools::PaintOverlay(QPainter& painter) const
 }
 
 } // namespace orv
+
+#include "moc_viewtools.cpp"

@@ -53,6 +53,7 @@ private slots:
     void sourceAndTargetPagesOpenInTheBrowser();
     void basicAuthenticationIsAskedOncePerRealm();
     void pauseHoldsAndContinueFinishes();
+    void twoDownloadersFinishTogether();
     void closingMidDownloadEndsWorkersAndFolder();
     void twoViewsOfOneAddressGetTwoFolders();
 
@@ -255,6 +256,47 @@ void TestWebFolderView::pauseHoldsAndContinueFinishes()
     // The globe comes to rest at its first frame once nothing is fetched.
     QTRY_VERIFY(!web->IsAnimating());
     QCOMPARE(web->BusyCount(), 0);
+}
+
+void TestWebFolderView::twoDownloadersFinishTogether()
+{
+    // One downloader sits on a picture that stalls while the other lists the rest and runs out
+    // of work: the crawl is not over until both have ended.
+    QVERIFY(WriteTestPage(FServer, QStringLiteral("/stallpair.html"),
+                          QStringLiteral("<body><img src=\"%1/stall.jpg\"><img src=\"pics/red.jpg\">"
+                                         "<img src=\"pics/green.png\"></body>")
+                              .arg(FFaults.BaseUrl())));
+    auto fixture = std::make_unique<TFolderViewFixture>();
+    TWWWSettings site;
+    site.CheckEntireWebSite = false;
+    TWebFolderView* web = OpenWeb(*fixture, QStringLiteral("/stallpair.html"), site);
+    QVERIFY(web);
+    QCOMPARE(web->Downloaders().size(), 2);
+    QTRY_COMPARE(SourcePaths(fixture->View->Model()), Sorted({"/pics/green.png", "/pics/red.jpg"}));
+    const TFolderModel& model = fixture->View->Model();
+    QCOMPARE(model.Selected(), QStringList{model.Names().first()});
+    QTRY_VERIFY(std::any_of(web->Downloaders().cbegin(), web->Downloaders().cend(),
+                            [](const TDownloadThread* downloader) { return downloader->isFinished(); }));
+    QTest::qWait(50); // room for a wrong end report to arrive
+    QVERIFY(web->BtnDownload->isEnabled());
+    QVERIFY(web->BusyCount() > 0);
+    QVERIFY(web->IsAnimating());
+    // Pausing reaches every worker.
+    QTest::mouseClick(web->BtnDownload, Qt::LeftButton);
+    QVERIFY(web->Crawler()->IsPaused());
+    for (const TDownloadThread* downloader : web->Downloaders())
+        QVERIFY(downloader->IsPaused());
+    // Closing ends the stalled one too, and the folder goes.
+    const QString folder = web->LocalFolder();
+    QList<QPointer<TDownloadThread>> downloaders;
+    for (TDownloadThread* downloader : web->Downloaders())
+        downloaders << downloader;
+    QTest::mouseClick(fixture->View->BtnClose, Qt::LeftButton);
+    fixture.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(downloaders.cbegin(), downloaders.cend(),
+                                         [](const QPointer<TDownloadThread>& d) { return d.isNull(); }),
+                             2500);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), 2500);
 }
 
 void TestWebFolderView::closingMidDownloadEndsWorkersAndFolder()

@@ -172,6 +172,8 @@ void TestWebFolderWindow::closingTheTabMidCrawlLeavesNothing()
     TWebWindow window;
     TWWWSettings site;
     site.StartURL = FServer.BaseUrl() + QStringLiteral("/stallwindow.html");
+    // Counted before the workers start: a downloader may ask for the stalled picture at once.
+    const int requestsBefore = FFaults.RequestCount();
     TFolderViewForm* view = window.Tabs().OpenWebFolder(site.StartURL, site);
     QVERIFY(view);
     TWebFolderView* web = TFolderTabs::WebSideOf(view);
@@ -179,7 +181,6 @@ void TestWebFolderWindow::closingTheTabMidCrawlLeavesNothing()
     const QString folder = web->LocalFolder();
     QPointer<TSpiderThread> crawler(web->Crawler());
     QPointer<TDownloadThread> downloader(web->Downloader());
-    const int requestsBefore = FFaults.RequestCount();
     QTRY_VERIFY_WITH_TIMEOUT(FFaults.RequestCount() > requestsBefore && web->BusyCount() > 0, 30000);
     QTest::mouseClick(view->BtnClose, Qt::LeftButton);
     QTRY_COMPARE(window.Tabs().FolderViews().size(), 0);

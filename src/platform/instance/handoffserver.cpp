@@ -121,3 +121,7 @@ void THandOffServer::Serve(QLocalSocket* socket)
 }
 
 } // namespace orv
+
+// Its meta-object here rather than in the library's shared moc unit, so programs that serve no
+// hand-off do not load the network library at start.
+#include "moc_handoffserver.cpp"

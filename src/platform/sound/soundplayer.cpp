@@ -110,3 +110,7 @@ bool TSoundPlayer::Play(const QByteArray& wave)
 }
 
 } // namespace orv
+
+// Its meta-object here rather than in the library's shared moc unit, so programs without sound do
+// not load the multimedia libraries at start.
+#include "moc_soundplayer.cpp"

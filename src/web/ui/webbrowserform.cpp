@@ -125,7 +125,8 @@ TWebBrowserForm::~TWebBrowserForm()
 
 bool TWebBrowserForm::EngineAvailable()
 {
-    QString process = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
+    // The variable the engine itself reads for its helper's place.
+    QString process = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
     if (process.isEmpty())
         process = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
     return QFileInfo(process).isExecutable();
