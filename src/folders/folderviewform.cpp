@@ -297,12 +297,13 @@ void TFolderViewForm::WireModel()
         const PictureEntry& entry = FModel->Entry(index);
         ThumbView->InsertItem(index, {entry.FileName, FHost.ShowThumbNames() ? FModel->GetCaption(FModel->Names()[index]) : QString()});
         FFilm->UpdateScrollRange();
-        FFilm->DrawFilmHoles(-1, true);
+        // Redrawn only when the holes moved: a web folder adds hundreds of pictures in a row.
+        FFilm->DrawFilmHoles(-1, false);
     });
     connect(FModel, &TFolderModel::EntryRemoved, this, [this](int index) {
         ThumbView->RemoveItem(index);
         FFilm->UpdateScrollRange();
-        FFilm->DrawFilmHoles(-1, true);
+        FFilm->DrawFilmHoles(-1, false);
     });
     connect(FModel, &TFolderModel::EntryChanged, this, [this](int index) {
         const TThumbnailItem& item = ThumbView->Items().value(index);
