@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace orv {
 
 /// Answers the next modal dialog once it is up, as a user would: text (when not null) typed into
@@ -22,6 +24,23 @@ inline void AnswerNextDialog(const QString& text, Qt::Key key)
         }
         QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, key);
     });
+}
+
+/// Runs step once a visible modal dialog of type T is up, from inside that dialog's own loop.
+template <typename T>
+void WhenDialogShown(QObject* owner, std::function<void(T&)> step)
+{
+    auto* poll = new QTimer(owner);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, owner, [poll, step] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        step(*dialog);
+    });
+    poll->start();
 }
 
 } // namespace orv

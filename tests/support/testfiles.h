@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
 
@@ -22,6 +23,19 @@ inline bool RemoveTreeByBytes(const QByteArray& path)
 {
     return ::nftw(path.constData(), [](const char* entry, const struct stat*, int, FTW*) { return std::remove(entry); },
                   16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+/// Every byte the files under a folder hold: to look for a secret written in the clear.
+inline QByteArray FolderBytes(const QString& folder)
+{
+    QByteArray all;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
 }
 
 } // namespace orv

@@ -2,6 +2,8 @@
 // the window closes, there again in the next run; its password never reaches the disk in the clear.
 
 #include "platform/dataprotector.h"
+#include "support/modalanswer.h"
+#include "support/testfiles.h"
 #include "viewer/folderwindow.h"
 #include "viewer/webcommands.h"
 #include "web/sitefile.h"
@@ -11,46 +13,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
 
 using namespace orv;
-
-namespace {
-
-QByteArray FolderBytes(const QString& folder)
-{
-    QByteArray all;
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
-}
-
-// Runs step once a visible modal dialog of type T is up, from inside that dialog's own loop.
-template <typename T>
-void WhenShown(QObject* owner, std::function<void(T&)> step)
-{
-    auto* poll = new QTimer(owner);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, owner, [poll, step] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        step(*dialog);
-    });
-    poll->start();
-}
-
-} // namespace
 
 class TestProxyRecordWindow : public QObject {
     Q_OBJECT
@@ -68,8 +36,8 @@ void TestProxyRecordWindow::theProxyTypedInIsThereInTheNextRun()
     first.Form->SetUpWeb(sites);
 
     bool typed = false;
-    WhenShown<TOpenWebForm>(first.Form.get(), [&](TOpenWebForm& dialog) {
-        WhenShown<TAdvancedWebSettingsForm>(&dialog, [&](TAdvancedWebSettingsForm& proxy) {
+    WhenDialogShown<TOpenWebForm>(first.Form.get(), [&](TOpenWebForm& dialog) {
+        WhenDialogShown<TAdvancedWebSettingsForm>(&dialog, [&](TAdvancedWebSettingsForm& proxy) {
             QTest::mouseClick(proxy.ChkUseProxy, Qt::LeftButton);
             QTest::keyClicks(proxy.EdtHost, QStringLiteral("proxy.example"));
             proxy.EdtPort->selectAll();

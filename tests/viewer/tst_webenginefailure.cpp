@@ -2,6 +2,7 @@
 // window says so, and the same window still opens web folders, which need no web engine.
 
 #include "platform/dataprotector.h"
+#include "support/modalanswer.h"
 #include "viewer/folderwindow.h"
 #include "viewer/webcommands.h"
 #include "web/nginxserver.h"
@@ -23,23 +24,6 @@ using namespace orv;
 namespace {
 
 const QString CannotRun = QStringLiteral("The web browser cannot run on this system.");
-
-// Runs step once a visible modal dialog of type T is up, from inside that dialog's own loop.
-template <typename T>
-void WhenShown(QObject* owner, std::function<void(T&)> step)
-{
-    auto* poll = new QTimer(owner);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, owner, [poll, step] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        step(*dialog);
-    });
-    poll->start();
-}
 
 } // namespace
 
@@ -72,8 +56,8 @@ void TestWebEngineFailure::onlyTheBrowserSaysItCannotRun()
     QString browserStatus;
     bool browsed = false;
     const QString address = FServer.BaseUrl() + QStringLiteral("/index.html");
-    WhenShown<TOpenWebForm>(window.Form.get(), [&](TOpenWebForm& dialog) {
-        WhenShown<TWebBrowserForm>(&dialog, [&](TWebBrowserForm& browser) {
+    WhenDialogShown<TOpenWebForm>(window.Form.get(), [&](TOpenWebForm& dialog) {
+        WhenDialogShown<TWebBrowserForm>(&dialog, [&](TWebBrowserForm& browser) {
             // The page cannot be shown: the window says why, and the user closes it.
             auto* wait = new QTimer(&browser);
             wait->setInterval(20);

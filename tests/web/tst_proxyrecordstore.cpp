@@ -3,30 +3,17 @@
 
 #include "core/settingsstore.h"
 #include "platform/dataprotector.h"
+#include "support/testfiles.h"
 #include "platform/registry/registryhives.h"
 #include "web/proxyrecordstore.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace orv;
 
 namespace {
-
-// Every byte the settings folder holds, to look for a secret in the clear.
-QByteArray FolderBytes(const QString& folder)
-{
-    QByteArray all;
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
-}
 
 TProxySettings SampleRecord(const QString& password)
 {
