@@ -263,6 +263,8 @@ TFolderViewForm* TFolderTabs::CreateView()
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->LockThumbnailDisplay();
     FFolderViews << view;
+    // A docked view goes with the tab control, which the window deletes before this object.
+    connect(view, &QObject::destroyed, this, [this, view] { FFolderViews.removeOne(view); });
     SetCurrentFolderView(view->Ops());
     return view;
 }
