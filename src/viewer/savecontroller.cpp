@@ -79,14 +79,8 @@ bool TSaveController::CheckSaveChanges()
         if (FState.FSaveDeclined)
             return true;
         if (FState.FNewImage) {
-            switch (FPrompter.AskSave(TSavePrompt::SaveNewImage)) {
-            case TModalResult::Ok: // "Yes"
-                return SaveAs(false) == TSaveOutcome::Saved;
-            case TModalResult::Cancel: // "No"
-                break;
-            default:
-                return false;
-            }
+            if (const std::optional<bool> answer = AskSaveElsewhere(TSavePrompt::SaveNewImage))
+                return *answer;
         } else {
             switch (FPrompter.AskSave(TSavePrompt::SaveChanges)) {
             case TModalResult::Ok: // "Save"
@@ -99,18 +93,23 @@ bool TSaveController::CheckSaveChanges()
                 return false;
             }
         }
-    } else {
-        switch (FPrompter.AskSave(TSavePrompt::SaveWebImage)) {
-        case TModalResult::Ok: // "Yes"
-            return SaveAs(false) == TSaveOutcome::Saved;
-        case TModalResult::Cancel: // "No"
-            break;
-        default:
-            return false;
-        }
+    } else if (const std::optional<bool> answer = AskSaveElsewhere(TSavePrompt::SaveWebImage)) {
+        return *answer;
     }
     FState.FSaveDeclined = true;
     return true;
+}
+
+std::optional<bool> TSaveController::AskSaveElsewhere(TSavePrompt prompt)
+{
+    switch (FPrompter.AskSave(prompt)) {
+    case TModalResult::Ok: // "Yes"
+        return SaveAs(false) == TSaveOutcome::Saved;
+    case TModalResult::Cancel: // "No": discarded, go on
+        return std::nullopt;
+    default:
+        return false;
+    }
 }
 
 bool TSaveController::SavePicture()

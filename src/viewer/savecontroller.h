@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -15,6 +16,7 @@ class TFolderViewOps;
 class TFrameAnimator;
 class TPictureDisplay;
 class TPrompter;
+enum class TSavePrompt;
 class TSaveAsForm;
 class TSettingsStore;
 struct TPictureState;
@@ -83,6 +85,9 @@ private:
     enum class TSaveOutcome { NotSaved, Saved, SavedAndOpened };
     TSaveOutcome Save();
     TSaveOutcome SaveAs(bool copySuggestion);
+    /// A picture with no file of its own to save into: "Yes" saves it as a new file (whether that
+    /// was done), "No" gives no answer (the changes are let go), anything else false.
+    std::optional<bool> AskSaveElsewhere(TSavePrompt prompt);
     bool MaySaveSilently() const;
     bool CanSaveInPlace() const;
     /// Puts the viewer's bitmap into the current frame so that a multi-frame save writes it.
