@@ -3,8 +3,8 @@
 #include "platform/instance/handoffserver.h"
 #include "platform/instance/instancelock.h"
 #include "platform/instance/instancenames.h"
+#include "support/offthread.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -22,16 +22,6 @@ class TestHandOff : public QObject {
     Q_OBJECT
 
     QTemporaryDir FRuntime;
-
-    // The client blocks until the server has answered, so it runs off the server's thread.
-    template <typename Fn>
-    auto OffThread(Fn fn)
-    {
-        QFuture<decltype(fn())> future = QtConcurrent::run(fn);
-        while (!future.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return future.result();
-    }
 
 private slots:
     void initTestCase() { qputenv("XDG_RUNTIME_DIR", FRuntime.path().toUtf8()); }

@@ -2,12 +2,12 @@
 #include "core/nativefilename.h"
 #include "platform/instance/handoffclient.h"
 #include "platform/instance/handoffserver.h"
+#include "support/offthread.h"
 #include "viewer/folderwindow.h"
 #include "viewer/startupwork.h"
 #include "web/wwwsettings.h"
 #include "widgets/imageview.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
 #include <QtTest>
 #include <QLabel>
@@ -20,16 +20,6 @@ class TestHandOffWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir FRuntime;
-
-    // The client blocks until the window has taken the message, so it runs off the window's thread.
-    template <typename Fn>
-    static auto OffThread(Fn fn)
-    {
-        QFuture<decltype(fn())> future = QtConcurrent::run(fn);
-        while (!future.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return future.result();
-    }
 
     struct TOpenedSite {
         QString Address;

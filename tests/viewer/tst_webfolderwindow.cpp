@@ -6,6 +6,7 @@
 #include "core/mainwindowfinder.h"
 #include "platform/dataprotector.h"
 #include "platform/instance/handoffserver.h"
+#include "support/offthread.h"
 #include "viewer/folderwindow.h"
 #include "viewer/mainmenus.h"
 #include "viewer/programentry.h"
@@ -25,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 using namespace orv;
@@ -53,15 +53,6 @@ private:
 
     /// Answers the Open Web Images dialog once it shows: notes its address, then presses Open.
     void AnswerDialogWithOpen(TOpenWebForm& dialog, QString& seen);
-
-    template <typename Fn>
-    static auto OffThread(Fn fn)
-    {
-        QFuture<decltype(fn())> future = QtConcurrent::run(fn);
-        while (!future.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return future.result();
-    }
 
     QTemporaryDir FRuntime;
     TNginxServer FServer;
