@@ -1,5 +1,8 @@
-// Opens a web folder view on an address, offscreen, and reports how long it took until the
-// downloader ran out of work with every saved picture listed: "<seconds> s <pictures> pictures".
+// Opens a web folder on an address, offscreen, in a program that has already shown a folder view
+// (as the running window has when the user asks for a web folder), and reports how long it took
+// from building the tab until the downloaders ran out of work with every saved picture listed,
+// and how long closing the tab then held the UI thread:
+// "<seconds> s <pictures> pictures <close seconds> s close".
 //
 //   orvwebfolderbench http://127.0.0.1:PORT/index.html
 
@@ -18,6 +21,27 @@
 
 using namespace orv;
 
+namespace {
+
+// What a running window has paid for once already: fonts, style, icon theme, the first paint.
+void ShowAFolderViewFirst(TFakeHost& host, TScriptedPrompter& prompter)
+{
+    TFolderViewForm view(host, prompter);
+    view.resize(800, 160);
+    view.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+double Seconds(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -29,6 +53,10 @@ int main(int argc, char* argv[])
     const QString address = QString::fromLocal8Bit(argv[1]);
     TFakeHost host;
     TScriptedPrompter prompter;
+    ShowAFolderViewFirst(host, prompter);
+
+    QElapsedTimer clock;
+    clock.start();
     auto* view = new TFolderViewForm(host, prompter);
     host.SetCurrentFolderView(view->Ops());
     TWebFolderView::TServices services;
@@ -37,8 +65,6 @@ int main(int argc, char* argv[])
     TWWWSettings site;
     site.StartURL = address;
     site.FileTypeFilter = 1;
-    QElapsedTimer clock;
-    clock.start();
     if (!web->Open(address, site, TProxySettings()))
         return 1;
     // As the window does it: the tab is docked and painted once its workers are under way.
@@ -51,8 +77,10 @@ int main(int argc, char* argv[])
     });
     poll.start(5);
     app.exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    std::printf("%.3f s %d pictures\n", seconds, view->Model().GetCount());
+    const double fillSeconds = Seconds(clock);
+    const int pictures = view->Model().GetCount();
+    clock.restart();
     delete view;
+    std::printf("%.3f s %d pictures %.3f s close\n", fillSeconds, pictures, Seconds(clock));
     return 0;
 }

@@ -465,6 +465,8 @@ void TFolderViewForm::OpenWebFolder(const QString& address, const QString& downl
     for (QAction* item : std::as_const(FWebOnlyItems))
         item->setVisible(true);
     BtnRefresh->setEnabled(false);
+    // The downloads go with the view: cache entries for them would only be left behind.
+    ThumbView->SetUsesThumbnailCache(false);
     setWindowTitle(IsFloating() ? GetTitlePath() : GetDisplayName());
     FController->UpdateCommands();
     FController->RefreshSelection(TRefreshOption::Show | TRefreshOption::ScrollIntoView);

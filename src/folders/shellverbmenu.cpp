@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <tuple>
+
 namespace orv {
 
 namespace {
@@ -30,18 +32,17 @@ TShellVerbMenu::TShellVerbMenu(QToolButton& button, TPrompter& prompter, TOpenWi
     button.setPopupMode(QToolButton::InstantPopup);
     button.setEnabled(false);
     connect(ShellPopupMenu, &QMenu::triggered, this, &TShellVerbMenu::RunShellVerb);
+    connect(ShellPopupMenu, &QMenu::aboutToShow, this, &TShellVerbMenu::ShowPrograms);
 }
 
 void TShellVerbMenu::BuildShellVerbMenu(const QString& folder, const QStringList& names)
 {
-    FVerbs.clear();
-    ShellPopupMenu->clear();
     FFolder = folder;
     FNames = names;
+    // One name per extension: a thousand selected photos cost one type's look-up.
+    QByteArrayList files;
+    QStringList extensions;
     if (!folder.isEmpty() && !IsUrl(folder)) {
-        // One name per extension: a thousand selected photos cost one type's look-up.
-        QByteArrayList files;
-        QStringList extensions;
         for (const QString& name : names) {
             const QString extension = ExtractFileExtLower(name);
             if (!extensions.contains(extension)) {
@@ -49,11 +50,32 @@ void TShellVerbMenu::BuildShellVerbMenu(const QString& folder, const QStringList
                 files << EncodeFileName(AppendToPath(folder, name));
             }
         }
-        FVerbs = FOpenWith.ProgramsForFiles(files);
     }
-    for (qsizetype i = 0; i < FVerbs.size(); ++i) {
-        QAction* entry = ShellPopupMenu->addAction(ProgramIcon(FVerbs.at(i).Icon), FVerbs.at(i).Name);
-        entry->setData(int(i));
+    // The commands are brought up to date after every change of a view, most of which leave the
+    // selected types as they were; the desktop's programs are looked at again when the menu opens.
+    if (FBuilt && extensions == FExtensions)
+        return;
+    FBuilt = true;
+    FExtensions = extensions;
+    FTypeFiles = files;
+    ShowPrograms();
+}
+
+void TShellVerbMenu::ShowPrograms()
+{
+    QList<TDesktopApp> verbs;
+    if (!FTypeFiles.isEmpty())
+        verbs = FOpenWith.ProgramsForFiles(FTypeFiles);
+    const auto entryOf = [](const TDesktopApp& app) { return std::tie(app.Id, app.Name, app.Icon, app.Exec); };
+    const bool same = std::equal(verbs.cbegin(), verbs.cend(), FVerbs.cbegin(), FVerbs.cend(),
+                                 [&](const TDesktopApp& a, const TDesktopApp& b) { return entryOf(a) == entryOf(b); });
+    FVerbs = verbs;
+    if (!same || ShellPopupMenu->actions().size() != FVerbs.size()) {
+        ShellPopupMenu->clear();
+        for (qsizetype i = 0; i < FVerbs.size(); ++i) {
+            QAction* entry = ShellPopupMenu->addAction(ProgramIcon(FVerbs.at(i).Icon), FVerbs.at(i).Name);
+            entry->setData(int(i));
+        }
     }
     FButton.setEnabled(!FVerbs.isEmpty());
 }

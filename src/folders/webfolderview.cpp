@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QThreadPool>
 #include <QToolButton>
 
 namespace orv {
@@ -66,11 +67,17 @@ QToolButton* WebButton(QWidget* parent, const char* name, const char* icon, cons
     return button;
 }
 
-// Downloads are the program's own temporary files: they go for good, not to the trash.
+// Downloads are the program's own temporary files: they go for good, not to the trash. A long
+// crawl leaves thousands of them, so they go off the UI thread; the program waits for the global
+// pool before it ends.
 void RemoveDownloadFolder(const QString& folder)
 {
-    if (!folder.isEmpty() && !QDir(folder).removeRecursively())
-        qCDebug(lcFolders) << "Download folder left behind:" << folder;
+    if (folder.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([folder] {
+        if (!QDir(folder).removeRecursively())
+            qCDebug(lcFolders) << "Download folder left behind:" << folder;
+    });
 }
 
 } // namespace

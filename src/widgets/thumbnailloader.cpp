@@ -32,21 +32,23 @@ void LowerThisThreadsPriority()
 // when it cannot be made: an exception must not leave a pool thread, where it ends the program.
 // A cell smaller than the cache's entries that the cache cannot serve is made at its own size,
 // at half the cost or less; entryLater then asks for the entry when the workers are idle.
-bool MakeDisplayThumbnail(const TThumbnailCache& cache, const TThumbnailRequest& request, bool remake, TPicture& thumbnail,
-                          bool& entryLater)
+bool MakeDisplayThumbnail(const TThumbnailCache& cache, bool useCache, const TThumbnailRequest& request, bool remake,
+                          TPicture& thumbnail, bool& entryLater)
 {
     entryLater = false;
     try {
         QString writeError;
         std::optional<TImageStatus> status;
-        const bool cacheable = cache.Accepts(request.Path) && TThumbnailCache::CachedSide(request.Size) > 0;
+        const bool cacheable = useCache && cache.Accepts(request.Path) && TThumbnailCache::CachedSide(request.Size) > 0;
         if (!remake && cacheable)
             status = cache.Cached(request.Path, request.Size, thumbnail);
         if (!status) {
             // A cache entry is read in a moment while the cells in sight wait for it; a picture
             // decoded from its file is not, and must leave the cores to the UI thread.
             LowerThisThreadsPriority();
-            if (!remake && cacheable && TThumbnailCache::CachedSide(request.Size) > request.Size) {
+            if (!useCache) {
+                status = MakeThumbnail(request.Path, request.Size, thumbnail);
+            } else if (!remake && cacheable && TThumbnailCache::CachedSide(request.Size) > request.Size) {
                 bool outOfMemory = false;
                 status = MakeThumbnail(request.Path, request.Size, thumbnail, &outOfMemory);
                 entryLater = !outOfMemory;
@@ -96,6 +98,11 @@ TThumbnailLoader::~TThumbnailLoader()
         FEntries.clear();
     }
     FPool.waitForDone();
+}
+
+void TThumbnailLoader::SetUsesCache(bool uses)
+{
+    FUsesCache = uses;
 }
 
 void TThumbnailLoader::SetQueue(const QList<TThumbnailRequest>& requests)
@@ -184,7 +191,7 @@ void TThumbnailLoader::Work()
         }
         TPicture thumbnail;
         bool entryLater = false;
-        const bool failed = !MakeDisplayThumbnail(FCache, request, remake, thumbnail, entryLater);
+        const bool failed = !MakeDisplayThumbnail(FCache, FUsesCache, request, remake, thumbnail, entryLater);
         if (entryOnly) {
             QMutexLocker locker(&FLock);
             --FMakingEntries;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace orv {
 
 /// One thumbnail to make: the picture file and the size it must fit.
@@ -37,6 +39,9 @@ public:
     /// Drops what has not started and waits for the thumbnails being made.
     ~TThumbnailLoader() override;
 
+    /// Whether thumbnails are looked up in and written to the desktop's cache (the default). Off for
+    /// pictures that go with their folder, whose entries would outlive them.
+    void SetUsesCache(bool uses);
     /// Replaces the waiting requests with these, the first served first.
     void SetQueue(const QList<TThumbnailRequest>& requests);
     /// Forgets the outcome of requests for path that are being made (the file changed), so they
@@ -70,6 +75,7 @@ private:
     QThreadPool FPool;
     const int FThreadCount;
     const TThumbnailCache FCache;
+    std::atomic<bool> FUsesCache{true};
     mutable QMutex FLock;
     // Guarded by FLock.
     QList<TThumbnailRequest> FWaiting;

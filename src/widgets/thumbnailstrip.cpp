@@ -67,6 +67,15 @@ void TThumbnailStrip::SetItems(const QList<TThumbnailItem>& items)
 void TThumbnailStrip::InsertItem(int index, const TThumbnailItem& item)
 {
     index = std::clamp(index, 0, Count());
+    if (index == Count()) {
+        // A web folder grows at its end a picture at a time: the indexes of the others stand, and
+        // rebuilding them for each arrival would make a long crawl quadratic.
+        FItems.append(item);
+        FIndexOfPath.insert(item.Path, index);
+        FHighlightMask.push_back(false);
+        CellsChanged();
+        return;
+    }
     FItems.insert(index, item);
     for (int& highlighted : FHighlighted)
         if (highlighted >= index)
@@ -117,6 +126,11 @@ void TThumbnailStrip::ItemsChanged()
     FHighlightMask.assign(FItems.size(), false);
     for (const int index : std::as_const(FHighlighted))
         FHighlightMask[index] = true;
+    CellsChanged();
+}
+
+void TThumbnailStrip::CellsChanged()
+{
     FHintIndex = -1;
     FLastHintX = -1;
     ClampViewX();

@@ -90,6 +90,8 @@ public:
     int PendingLoads() const { return FLoader.PendingCount(); }
     /// Thumbnails asked for and not yet delivered.
     int PendingRequests() const { return FLoader.PendingRequests(); }
+    /// Whether the thumbnails come from and go to the desktop's thumbnail cache (the default).
+    void SetUsesThumbnailCache(bool uses) { FLoader.SetUsesCache(uses); }
     /// Asks now for the thumbnails that changes of items or position left to ask for, instead of
     /// at the next turn of the event loop: for an owner about to keep this thread busy (a picture
     /// decoded for the viewer), so the workers make them meanwhile.
@@ -127,6 +129,7 @@ private:
     };
 
     void ItemsChanged();
+    void CellsChanged(); ///< what follows any change of the items, once their indexes are right
     void ClampViewX();
     QRect CellRect(int index) const;
     QRect PictureBox(const QRect& cell) const;

@@ -67,6 +67,30 @@ private slots:
         QVERIFY(!button.isEnabled());
     }
 
+    // The view asks after every change; the menu looks at the desktop again when it opens.
+    void AProgramInstalledMeanwhileIsOfferedWhenTheMenuOpens()
+    {
+        TTemporaryDesktop desktop;
+        QVERIFY(desktop.AddApp("jpeg.desktop", "Jpeg Editor", "image/jpeg;", "jpeg %F"));
+        QToolButton button;
+        TScriptedPrompter prompter;
+        TShellVerbMenu menu(button, prompter, TOpenWith(TXdgFolders::FromEnvironment()));
+        menu.BuildShellVerbMenu(QStringLiteral("/pics"), {"a.jpg"});
+        QCOMPARE(Captions(menu.ShellPopupMenu), QStringList{"Jpeg Editor"});
+        QVERIFY(desktop.AddApp("later.desktop", "Later Editor", "image/jpeg;", "later %F"));
+        menu.BuildShellVerbMenu(QStringLiteral("/pics"), {"b.jpg", "c.JPG"});
+        menu.ShellPopupMenu->popup(QPoint(0, 0));
+        QCOMPARE(Captions(menu.ShellPopupMenu), (QStringList{"Jpeg Editor", "Later Editor"}));
+        menu.ShellPopupMenu->hide();
+        // A choice made now runs on what is selected now.
+        QVERIFY(desktop.AddApp("recorder.desktop", "Recorder", "image/png;", desktop.Recorder() + " %F"));
+        menu.BuildShellVerbMenu(desktop.Root(), {"x.png"});
+        QCOMPARE(Captions(menu.ShellPopupMenu), QStringList{"Recorder"});
+        menu.BuildShellVerbMenu(desktop.Root(), {"y.png"});
+        menu.ShellPopupMenu->actions().front()->trigger();
+        QTRY_COMPARE(desktop.RecordedArguments(), QByteArrayList{QFile::encodeName(desktop.Root()) + "/y.png"});
+    }
+
     void ChoosingAnEntryRunsItOnEverySelectedPicture()
     {
         TTemporaryDesktop desktop;

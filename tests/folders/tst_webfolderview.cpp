@@ -13,6 +13,7 @@
 #include "widgets/thumbnailstrip.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
@@ -38,6 +39,16 @@ QStringList SourcePaths(const TFolderModel& model)
     return Sorted(paths);
 }
 
+// The start page's own pictures, every type.
+TWWWSettings PicturesOfThePageOnly()
+{
+    TWWWSettings site;
+    site.CheckEntireWebSite = false;
+    site.MaxHopCount = 0;
+    site.FileTypeFilter = 1;
+    return site;
+}
+
 } // namespace
 
 class TestWebFolderView : public QObject {
@@ -49,6 +60,7 @@ private slots:
     void cleanup();
     void theSiteFillsTheFilmstrip();
     void theFirstPictureIsShownAndLaterOnesOnlyAppended();
+    void downloadsLeaveNothingInTheThumbnailCache();
     void webCommandsReplaceTheDiskOnes();
     void sourceAndTargetPagesOpenInTheBrowser();
     void basicAuthenticationIsAskedOncePerRealm();
@@ -113,11 +125,7 @@ bool TestWebFolderView::WaitUntilDone(TWebFolderView* web)
 void TestWebFolderView::theSiteFillsTheFilmstrip()
 {
     TFolderViewFixture fixture;
-    TWWWSettings site;
-    site.CheckEntireWebSite = false;
-    site.MaxHopCount = 0;
-    site.FileTypeFilter = 1;
-    TWebFolderView* web = OpenWeb(fixture, QStringLiteral("/index.html"), site);
+    TWebFolderView* web = OpenWeb(fixture, QStringLiteral("/index.html"), PicturesOfThePageOnly());
     QVERIFY(web);
     QVERIFY(WaitUntilDone(web));
     const TFolderModel& model = fixture.View->Model();
@@ -153,6 +161,31 @@ void TestWebFolderView::theFirstPictureIsShownAndLaterOnesOnlyAppended()
     QVERIFY(model.GetCount() > 1);
     QCOMPARE(model.Selected(), QStringList{model.Names().first()});
     QCOMPARE(shown.first(), QStringLiteral("show ") + model.Names().first());
+}
+
+// The downloads go with the view: the desktop's thumbnail cache gets no entries for them, yet
+// the strip shows their thumbnails.
+void TestWebFolderView::downloadsLeaveNothingInTheThumbnailCache()
+{
+    QTemporaryDir cacheHome;
+    const QByteArray oldCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
+    TFolderViewFixture fixture;
+    if (oldCacheHome.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", oldCacheHome);
+    TWebFolderView* web = OpenWeb(fixture, QStringLiteral("/index.html"), PicturesOfThePageOnly());
+    QVERIFY(web);
+    QVERIFY(WaitUntilDone(web));
+    TThumbnailStrip* strip = fixture.View->ThumbView;
+    const int red = fixture.View->Model().IndexOfName(fixture.View->Model().Names().filter(QStringLiteral("red")).value(0));
+    QVERIFY(red >= 0);
+    strip->SetViewX(strip->CellLeft(red));
+    QTRY_COMPARE(strip->ThumbnailState(red), TThumbnailStrip::TThumbnailState::Ready);
+    QTRY_COMPARE(strip->PendingLoads(), 0);
+    QDirIterator entries(cacheHome.path() + QStringLiteral("/thumbnails"), QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY2(!entries.hasNext(), qPrintable(entries.hasNext() ? entries.next() : QString()));
 }
 
 void TestWebFolderView::webCommandsReplaceTheDiskOnes()

@@ -142,6 +142,28 @@ private slots:
         QCOMPARE(FStrip->PendingLoads(), 0);
     }
 
+    // Pictures join a web folder at its end, and a local folder anywhere: each thumbnail lands in
+    // its own cell, and the highlight stays with its picture.
+    void InsertedPicturesGetTheirOwnThumbnails()
+    {
+        QStringList paths;
+        for (int i = 0; i < 4; ++i)
+            paths << Save(QStringLiteral("w%1.png").arg(i), Flat(40 + i, 30, qRgb(0, i * 60, 0)));
+        QSignalSpy ready(FStrip.get(), &TThumbnailStrip::ThumbnailReady);
+        FStrip->SetItems(Items({paths[1]}));
+        FStrip->SetHighlighted({0});
+        FStrip->InsertItem(1, Items({paths[2]}).front());
+        FStrip->InsertItem(2, Items({paths[3]}).front());
+        FStrip->InsertItem(0, Items({paths[0]}).front());
+        QCOMPARE(FStrip->FocusIndex(), 1);
+        QTRY_COMPARE(ready.count(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(FStrip->Thumbnail(i).width(), 40 + i);
+        const QImage shown = FStrip->grab().toImage();
+        QCOMPARE(shown.pixel(FStrip->CellLeft(1), 60), qRgb(192, 192, 192));
+        QCOMPARE(shown.pixel(FStrip->CellLeft(3), 60), qRgb(0, 0, 0));
+    }
+
     void ReloadReadsTheFileAgain()
     {
         const QString path = Save(QStringLiteral("changing.png"), Flat(30, 30, qRgb(255, 0, 0)));
