@@ -1,8 +1,9 @@
 // Opens a web folder on an address, offscreen, in a program that has already shown a folder view
 // (as the running window has when the user asks for a web folder), and reports how long it took
 // from building the tab until the downloaders ran out of work with every saved picture listed,
-// and how long closing the tab then held the UI thread:
-// "<seconds> s <pictures> pictures <close seconds> s close".
+// the longest a saved picture waited to be listed (from its file's last write), and how long
+// closing the tab then held the UI thread:
+// "<seconds> s <pictures> pictures <close seconds> s close <milliseconds> ms slowest arrival".
 //
 //   orvwebfolderbench http://127.0.0.1:PORT/index.html
 
@@ -13,10 +14,12 @@
 #include "support/scriptedprompter.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace orv;
@@ -62,6 +65,11 @@ int main(int argc, char* argv[])
     TWebFolderView::TServices services;
     services.RequestCredentials = [](TAuthenticationInfo&) { return false; };
     auto* web = new TWebFolderView(*view, services);
+    qint64 slowestArrivalMs = 0;
+    QObject::connect(&view->Model(), &TFolderModel::EntryAdded, &app, [&](int index) {
+        const qint64 waited = view->Model().Entry(index).Modified.msecsTo(QDateTime::currentDateTime());
+        slowestArrivalMs = std::max(slowestArrivalMs, waited);
+    });
     TWWWSettings site;
     site.StartURL = address;
     site.FileTypeFilter = 1;
@@ -81,6 +89,7 @@ int main(int argc, char* argv[])
     const int pictures = view->Model().GetCount();
     clock.restart();
     delete view;
-    std::printf("%.3f s %d pictures %.3f s close\n", fillSeconds, pictures, Seconds(clock));
+    std::printf("%.3f s %d pictures %.3f s close %lld ms slowest arrival\n", fillSeconds, pictures, Seconds(clock),
+                slowestArrivalMs);
     return 0;
 }
