@@ -1,17 +1,18 @@
 # Shared by the web benchmarks, sourced after $work (a temporary folder), $nginx and $docs (a
-# folder to serve besides the gallery) are set: makes the 200-photo gallery, starts nginx on two
-# free loopback ports ($docs_port, $gallery_port; its pid in $nginx_pid) and defines now, pictures,
-# median and timed.
+# folder to serve besides the gallery) are set: makes the 200-photo gallery (PAGES=n makes n pages
+# of 20 photos instead of 10), starts nginx on two free loopback ports ($docs_port, $gallery_port;
+# its pid in $nginx_pid) and defines now, pictures, median and timed.
 
 # The gallery: 10 pages, 20 photos each as a thumbnail inside a link to the full photo.
+gallery_pages=${PAGES:-10}
 gallery=$work/gallery
 mkdir -p "$gallery/photos" "$gallery/thumbs"
 {
     echo "<html><body><h1>Gallery</h1>"
-    for page in $(seq 1 10); do echo "<a href=\"page$page.html\">Page $page</a>"; done
+    for page in $(seq 1 "$gallery_pages"); do echo "<a href=\"page$page.html\">Page $page</a>"; done
     echo "</body></html>"
 } > "$gallery/index.html"
-for page in $(seq 1 10); do
+for page in $(seq 1 "$gallery_pages"); do
     {
         echo "<html><body><a href=\"index.html\">Index</a>"
         for i in $(seq 1 20); do
@@ -23,7 +24,7 @@ for page in $(seq 1 10); do
 done
 # The crawl does not decode pictures: sized random bytes stand in for photos (~150 KB) and
 # thumbnails (~6 KB).
-for n in $(seq 1 200); do
+for n in $(seq 1 $(( gallery_pages * 20 ))); do
     head -c $(( 100000 + n * 500 )) /dev/urandom > "$gallery/photos/photo$n.jpg"
     head -c $(( 4000 + n * 20 )) /dev/urandom > "$gallery/thumbs/thumb$n.jpg"
 done
