@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include <tuple>
+#include <algorithm>
 
 namespace orv {
 
@@ -66,11 +66,11 @@ void TShellVerbMenu::ShowPrograms()
     QList<TDesktopApp> verbs;
     if (!FTypeFiles.isEmpty())
         verbs = FOpenWith.ProgramsForFiles(FTypeFiles);
-    const auto entryOf = [](const TDesktopApp& app) { return std::tie(app.Id, app.Name, app.Icon, app.Exec); };
-    const bool same = std::equal(verbs.cbegin(), verbs.cend(), FVerbs.cbegin(), FVerbs.cend(),
-                                 [&](const TDesktopApp& a, const TDesktopApp& b) { return entryOf(a) == entryOf(b); });
+    // An entry shows only the name and icon; its data indexes FVerbs, which is taken anew anyway.
+    const auto shownAlike = [](const TDesktopApp& a, const TDesktopApp& b) { return a.Name == b.Name && a.Icon == b.Icon; };
+    const bool same = std::equal(verbs.cbegin(), verbs.cend(), FVerbs.cbegin(), FVerbs.cend(), shownAlike);
     FVerbs = verbs;
-    if (!same || ShellPopupMenu->actions().size() != FVerbs.size()) {
+    if (!same) {
         ShellPopupMenu->clear();
         for (qsizetype i = 0; i < FVerbs.size(); ++i) {
             QAction* entry = ShellPopupMenu->addAction(ProgramIcon(FVerbs.at(i).Icon), FVerbs.at(i).Name);
