@@ -5,6 +5,7 @@
 #include "platform/configfolder.h"
 #include "platform/dataprotector.h"
 #include "platform/instance/handoffserver.h"
+#include "platform/process/terminationsignals.h"
 #include "platform/registry/registryhives.h"
 #include "viewer/dialogprompter.h"
 #include "viewer/helpdlg.h"
@@ -60,6 +61,13 @@ int main(int argc, char* argv[])
     if (entry.HoldsLock())
         handOff.Listen();
     window.StartUp().ServeHandOff(handOff);
+
+    // A logout or `kill` closes as the user would, but asks nothing: an unsaved edit is kept.
+    TTerminationSignals termination;
+    QObject::connect(&termination, &TTerminationSignals::Received, &window, [&window] {
+        window.CloseUnattended();
+        QCoreApplication::quit(); // also ends the loop of a dialog that was open
+    });
 
     window.show();
     window.StartUp().Start(arguments);

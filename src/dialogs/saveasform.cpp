@@ -1,5 +1,7 @@
 #include "dialogs/saveasform.h"
 
+#include "core/subfolders.h"
+
 #include "core/fileroutines.h"
 #include "core/filetypes.h"
 #include "core/nativefilename.h"
@@ -266,7 +268,11 @@ void TSaveAsForm::FillList()
     FModel->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    QStringList folders = QDir(FFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // By the name's bytes: QDir would spell a name that is not UTF-8 differently and find nothing.
+    QStringList folders;
+    ListSubFolders(FFolder, folders, false);
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     for (const QString& name : folders) {
         auto* item = new QStandardItem(folderIcon, name);
         item->setData(AppendToPath(FFolder, name), PathRole);
@@ -344,10 +350,12 @@ void TSaveAsForm::SelectItemNamed(const QString& name)
 
 QString TSaveAsForm::SelectedPath() const
 {
-    const QModelIndexList selected = StShellList->selectionModel()->selectedIndexes();
-    if (selected.isEmpty() || selected.first().data(FolderRole).toBool())
+    // The current item, not the selection: a click makes the item current before it selects it,
+    // so the selection still names the item clicked before.
+    const QModelIndex current = StShellList->selectionModel()->currentIndex();
+    if (!current.isValid() || current.data(FolderRole).toBool())
         return {};
-    return selected.first().data(PathRole).toString();
+    return current.data(PathRole).toString();
 }
 
 void TSaveAsForm::showEvent(QShowEvent* event)
@@ -384,9 +392,7 @@ void TSaveAsForm::ShowPreview()
         LblSize->setText(QStringLiteral("Size: ") + SizeText(quint64(info.Size)));
         LblModified->setText(QStringLiteral("Modified Date: ")
                              + QLocale().toString(info.Modified.toLocalTime(), QLocale::ShortFormat));
-        const QModelIndexList selected = StShellList->selectionModel()->selectedIndexes();
-        if (!selected.isEmpty())
-            CmbFileName->setEditText(selected.first().data(Qt::DisplayRole).toString());
+        CmbFileName->setEditText(StShellList->selectionModel()->currentIndex().data(Qt::DisplayRole).toString());
     }
     EnableAdvanced();
 }

@@ -233,9 +233,9 @@ void THelpDlg::ArrangeControls()
 void THelpDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // With three choices, Esc must not pick one of them.
-        if (BtnOptional->isHidden())
-            done(int(TModalResult::Cancel));
+        // With three choices, Esc must not pick one of them: it gives no answer, and the caller
+        // stays where it was.
+        done(int(BtnOptional->isHidden() ? TModalResult::Cancel : TModalResult::None));
         return;
     }
     QDialog::keyPressEvent(event);
@@ -244,7 +244,7 @@ void THelpDlg::keyPressEvent(QKeyEvent* event)
 void THelpDlg::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    done(int(TModalResult::Cancel));
+    done(int(BtnOptional->isHidden() ? TModalResult::Cancel : TModalResult::None));
 }
 
 void THelpDlg::done(int result)

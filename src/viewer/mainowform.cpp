@@ -124,7 +124,7 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
                                          while (view->ThumbnailDisplayLocked())
                                              view->UnlockThumbnailDisplay();
                                  },
-                                 [this] { close(); },
+                                 [this] { CloseUnattended(); },
                                  [this] {
                                      if (isMinimized())
                                          showNormal();
@@ -136,6 +136,9 @@ TMainOWForm::TMainOWForm(TSettingsStore& settings, TPrompter& prompter, const QS
                                      OpenWebSite(address, record);
                                  }},
                                 this);
+    connect(FStartUp, &TStartUpWork::StartUpDone, this, &TMainOWForm::OfferKeptEdits);
+    // A logout asks first; nobody may be there to answer a question then.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { CloseUnattended(); });
     UpdateCaptionAndStatus();
     UpdatePageButtons();
 }
@@ -801,8 +804,18 @@ bool TMainOWForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainOWForm::closeEvent(QCloseEvent* event)
 {
+    if (FState.FClosing) { // the sequence ran already; a second close only ends the window
+        QMainWindow::closeEvent(event);
+        return;
+    }
     FSlideShow->StopSlideShow(); // the window's own place and pointer come back first
-    TWindowPlacement(FSettings.Hives(), QStringLiteral("MainForm")).Store(*this);
+    if (FUnattendedClose) {
+        if (FSaver)
+            FSaver->KeepUnsavedEdit(FRecovery);
+    } else if (!CheckSaveChanges()) {
+        event->ignore(); // the user stays with the edited picture
+        return;
+    }
     FState.FClosing = true;
     FFolderTabs->SetShuttingDown();
     const QList<TFolderViewForm*> views = FFolderTabs->FolderViews();
@@ -811,6 +824,26 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
         openFolders << view->GetTitlePath();
     for (auto it = views.rbegin(); it != views.rend(); ++it)
         (*it)->CloseWithoutPrompt();
+    WriteSettingsAtClose(openFolders);
+    if (!FUnattendedClose)
+        ReportSettingsWriteFailure();
+    QMainWindow::closeEvent(event);
+}
+
+void TMainOWForm::CloseUnattended()
+{
+    FUnattendedClose = true;
+    if (!close() || isVisible())
+        FUnattendedClose = false;
+}
+
+void TMainOWForm::WriteSettingsAtClose(const QStringList& openFolders)
+{
+    // Every value lands in one rewrite of the file; one at a time they cost a locked rewrite each.
+    THiveFile& hive = FSettings.Hives().Hive(TRegRoot::CurrentUser);
+    QString error;
+    const bool batched = hive.BeginBatch(&error);
+    TWindowPlacement(FSettings.Hives(), QStringLiteral("MainForm")).Store(*this);
     FStartUp->WriteLastOpenFolders(openFolders);
     FRecent->Write();
     FScreenMode->WriteSettings();
@@ -824,8 +857,32 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
     FSettings.WriteInt("FilmstripHeight", FFolderTabs->FilmstripHeight());
     if (FWeb)
         FWeb->WriteSettings();
-    ReportSettingsWriteFailure();
-    QMainWindow::closeEvent(event);
+    if (batched && !hive.EndBatch(&error))
+        FSettings.Hives().NoteWriteFailure(error);
+}
+
+void TMainOWForm::OfferKeptEdits()
+{
+    for (const TKeptEdit& kept : FRecovery.Kept()) {
+        const QString name = QFileInfo(kept.OriginalPath).fileName();
+        const TModalResult answer = ShowMessageBox(
+            FPrompter,
+            QStringLiteral("Orvella was closed while \"%1\" had changes that were not saved, and kept the edited "
+                           "picture. Open it now?\n\n\"No\" moves the kept picture to the trash.")
+                .arg(name),
+            TMsgDlgType::Confirmation, TMsgDlgBtn::Yes | TMsgDlgBtn::No);
+        if (answer == TModalResult::Yes) {
+            if (FSaver && FSaver->ShowKeptEdit(kept))
+                TEditRecovery::Forget(kept);
+            return; // one picture at a time; the others wait for the next start
+        }
+        if (answer != TModalResult::No)
+            return;
+        if (QString error; !TEditRecovery::Discard(kept, &error))
+            ShowMessageBox(FPrompter, QStringLiteral("The kept picture %1 could not be moved to the trash: %2")
+                                          .arg(kept.PicturePath, error),
+                           TMsgDlgType::Error, TMsgDlgBtn::OK);
+    }
 }
 
 void TMainOWForm::ReportSettingsWriteFailure()

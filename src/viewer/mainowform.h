@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/editrecovery.h"
 #include "viewer/frameanimator.h"
 #include "viewer/picturedisplay.h"
 #include "viewer/picturestate.h"
@@ -86,6 +87,13 @@ public:
     void ShowPreviousPicture();
     /// May save or ask whether to save an edited picture; false when the user stays with it.
     bool CheckSaveChanges();
+    /// Closes with nobody to answer (the EXIT command, SIGTERM, a logout): an edit that is not
+    /// saved is kept for the next start instead of asked about.
+    void CloseUnattended();
+    /// Where unattended closes keep unsaved edits; the next start offers them.
+    TEditRecovery& Recovery() { return FRecovery; }
+    /// Offers every kept edit in turn; "Yes" shows it as an unsaved picture and stops.
+    void OfferKeptEdits();
     /// GIF animation on or off; read from the settings at creation, written at close. Switching
     /// restarts or stops the animation at once.
     bool AnimateGif() const { return FAnimateGif; }
@@ -183,6 +191,8 @@ protected:
 private:
     /// Tells the user once when settings could not be written during the run or at close.
     void ReportSettingsWriteFailure();
+    /// The close sequence's writes, in one rewrite of the settings file.
+    void WriteSettingsAtClose(const QStringList& openFolders);
     void BuildLayout();
     void BuildToolBar();
     /// A tool button with the icon theme's icon and its hint ("tool tip|status text").
@@ -250,6 +260,8 @@ private:
     }};
     Qt::WindowStates FSavedWindowState;
     bool FAnimateGif = true;
+    bool FUnattendedClose = false;
+    TEditRecovery FRecovery{TEditRecovery::DefaultFolder()};
 };
 
 } // namespace orv

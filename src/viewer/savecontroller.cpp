@@ -10,7 +10,10 @@
 #include "dialogs/saveasform.h"
 #include "folders/folderviewops.h"
 #include "imaging/effects/selectioncopy.h"
+#include "imaging/imageio.h"
 #include "imaging/saveimage.h"
+#include "viewer/editrecovery.h"
+#include "viewer/viewerlog.h"
 #include "viewer/editcontroller.h"
 #include "viewer/frameanimator.h"
 #include "viewer/picturedisplay.h"
@@ -21,6 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 
@@ -40,6 +45,40 @@ TSaveController::TSaveController(TPictureDisplay& display, TPictureState& state,
       FPrompter(prompter), FServices(std::move(services))
 {
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TSaveController::UpdateCommands);
+    connect(&FDisplay, &TPictureDisplay::PictureChanged, this, [this] {
+        if (!FState.FModified)
+            RememberOpenedFile();
+    });
+}
+
+void TSaveController::RememberOpenedFile()
+{
+    const bool ownFile = FDisplay.IsPictureLoaded() && !FState.FNewImage;
+    FOpenedPath = ownFile ? FState.FCurrentPath : QString();
+    FOpenedStamp = ownFile ? TFileStamp::Of(FOpenedPath) : TFileStamp();
+}
+
+bool TSaveController::ChangedSinceOpened(const QString& path) const
+{
+    return path == FOpenedPath && FOpenedStamp.IsValid() && TFileStamp::Of(path) != FOpenedStamp;
+}
+
+TSaveController::TChangedFileAnswer TSaveController::AskReplaceChangedFile(const QString& path,
+                                                                           TMsgDlgButtons buttons)
+{
+    QString text = QStringLiteral("\"%1\" was changed by another program after Orvella opened it.\n\n"
+                                  "Replace it with the edited picture? Its changes will be lost.")
+                       .arg(path);
+    if (buttons & TMsgDlgBtn::No)
+        text += QStringLiteral("\n\nChoose \"No\" to save the edited picture under another name.");
+    switch (ShowMessageBox(FPrompter, text, TMsgDlgType::Warning, buttons)) {
+    case TModalResult::Yes:
+        return TChangedFileAnswer::Replace;
+    case TModalResult::No:
+        return TChangedFileAnswer::SaveElsewhere;
+    default:
+        return TChangedFileAnswer::Cancel;
+    }
 }
 
 TSaveController::~TSaveController()
@@ -123,8 +162,21 @@ TSaveController::TSaveOutcome TSaveController::Save()
         return TSaveOutcome::NotSaved;
     if (FDisplay.IsPictureLoaded() && !CanSaveInPlace())
         return SaveAs(false);
+    // What another program wrote since is not overwritten unasked, nor its metadata taken over.
+    bool keepMetadata = true;
+    if (ChangedSinceOpened(FState.FCurrentPath)) {
+        switch (AskReplaceChangedFile(FState.FCurrentPath, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
+        case TChangedFileAnswer::Replace:
+            keepMetadata = false;
+            break;
+        case TChangedFileAnswer::SaveElsewhere:
+            return SaveAs(false);
+        case TChangedFileAnswer::Cancel:
+            return TSaveOutcome::NotSaved;
+        }
+    }
     StoreCurrentFrame();
-    if (!Write(FState.FCurrentPath, false, SaveFailedText))
+    if (!Write(FState.FCurrentPath, false, SaveFailedText, keepMetadata))
         return TSaveOutcome::NotSaved;
     ResetAfterSave();
     AfterChange();
@@ -166,8 +218,14 @@ TSaveController::TSaveOutcome TSaveController::SaveAs(bool copySuggestion)
     const bool openSaved = form.CBOpenSavedImage->isChecked();
     const bool existed = NativeFileExists(chosen);
     const bool differs = chosen != FState.FCurrentPath;
+    const bool replacesChanged = ChangedSinceOpened(chosen);
+    if (replacesChanged && AskReplaceChangedFile(chosen, TMsgDlgBtn::Yes | TMsgDlgBtn::Cancel) != TChangedFileAnswer::Replace) {
+        AfterChange();
+        return TSaveOutcome::NotSaved;
+    }
     StoreCurrentFrame();
-    if (!Write(chosen, form.CBCurrentOnly->isEnabled() && form.CBCurrentOnly->isChecked(), ConversionErrorText)) {
+    if (!Write(chosen, form.CBCurrentOnly->isEnabled() && form.CBCurrentOnly->isChecked(), ConversionErrorText,
+               !replacesChanged)) {
         AfterChange();
         return TSaveOutcome::NotSaved;
     }
@@ -191,7 +249,7 @@ TSaveController::TSaveOutcome TSaveController::SaveAs(bool copySuggestion)
     return differs && openSaved ? TSaveOutcome::SavedAndOpened : TSaveOutcome::Saved;
 }
 
-bool TSaveController::Write(const QString& path, bool currentOnly, const char* failureText)
+bool TSaveController::Write(const QString& path, bool currentOnly, const char* failureText, bool keepMetadata)
 {
     TImageStatus status = TImageStatus::Ok();
     {
@@ -199,7 +257,7 @@ bool TSaveController::Write(const QString& path, bool currentOnly, const char* f
         const TPicture& picture = FDisplay.Picture();
         const TFrameList& frames = FFrames.Frames();
         // The picture's own file lends its EXIF and IPTC data, read before a save over it.
-        const QString metadataFrom = FState.FNewImage ? QString() : FState.FCurrentPath;
+        const QString metadataFrom = FState.FNewImage || !keepMetadata ? QString() : FState.FCurrentPath;
         status = SaveImageAs(path, picture, frames.isEmpty() ? nullptr : &frames, currentOnly,
                              FSettings.ReadInt("DefaultJpegQuality"), FState.JpegQualitySet, {}, metadataFrom);
     }
@@ -230,6 +288,7 @@ void TSaveController::ResetAfterSave()
     FState.FModified = false;
     FState.FNewImage = false;
     FState.JpegQualitySet = false;
+    RememberOpenedFile(); // our own write is not another program's change
 }
 
 void TSaveController::AfterChange()
@@ -293,25 +352,57 @@ void TSaveController::NewImageFromClipboard()
 
 void TSaveController::ShowNewImage(const QImage& image, const QString& extension)
 {
-    FDisplay.ClearViewer();
     if (image.isNull()) {
+        FDisplay.ClearViewer();
         AfterChange();
         return; // the viewer stays empty
     }
     ++FState.FNewImageCount;
     const QString name = QStringLiteral("new_image%1").arg(FState.FNewImageCount) + extension;
+    ShowMadePicture(image, name, name, true);
+}
+
+void TSaveController::ShowMadePicture(const QImage& image, const QString& name, const QString& path, bool newImage)
+{
+    FDisplay.ClearViewer();
     FDisplay.ShowNewPicture(image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB32));
     FEditor.ClearUndo();
-    FState.FNewImage = true;
+    FState.FNewImage = newImage;
     FState.FUndoOverflow = false;
     FState.FModified = true;
     FState.JpegQualitySet = false;
     FState.FCurrentName = name;
-    FState.FCurrentPath = name;
+    FState.FCurrentPath = path;
     FState.FSaveDeclined = false;
     FState.FAutoSaveAllowed = false;
     FState.FCurrentFolderView = nullptr;
+    RememberOpenedFile();
     AfterChange();
+}
+
+bool TSaveController::KeepUnsavedEdit(const TEditRecovery& recovery)
+{
+    if (!FDisplay.IsPictureLoaded() || !FState.FModified)
+        return false;
+    StoreCurrentFrame();
+    const TImageStatus kept = recovery.Keep(FDisplay.Picture(), FFrames.Frames(), FState.FCurrentPath);
+    if (!kept)
+        qCWarning(lcViewer) << "The unsaved edit could not be kept:" << kept.ErrorText();
+    return bool(kept);
+}
+
+bool TSaveController::ShowKeptEdit(const TKeptEdit& kept)
+{
+    TPicture picture;
+    if (const TImageStatus loaded = LoadPicture(kept.PicturePath, 0, picture); !loaded) {
+        ShowSaveError(loaded.ErrorText());
+        return false;
+    }
+    // Named and placed as the file it was edited from, so that Save writes it back there with the
+    // file's own metadata; a picture that never had a file stays new.
+    ShowMadePicture(picture.Image, QFileInfo(kept.OriginalPath).fileName(), kept.OriginalPath,
+                    !QDir::isAbsolutePath(kept.OriginalPath));
+    return true;
 }
 
 void TSaveController::AddMenuItems(QMenu& file, QAction* fileBefore, QMenu& popup)

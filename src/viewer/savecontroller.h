@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/prompter.h"
+#include "viewer/decodedpicturecache.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -12,11 +15,11 @@ class QWidget;
 namespace orv {
 
 class TEditController;
+class TEditRecovery;
+struct TKeptEdit;
 class TFolderViewOps;
 class TFrameAnimator;
 class TPictureDisplay;
-class TPrompter;
-enum class TSavePrompt;
 class TSaveAsForm;
 class TSettingsStore;
 struct TPictureState;
@@ -64,6 +67,11 @@ public:
     /// of no folder, named "new_image" + n + extension with one count for the run.
     void ShowNewImage(const QImage& image, const QString& extension);
     bool ClipboardHasPicture() const;
+    /// Keeps a modified picture in recovery when nobody can be asked (an unattended close);
+    /// false when there was nothing to keep or it could not be written.
+    bool KeepUnsavedEdit(const TEditRecovery& recovery);
+    /// Shows a kept edit as an unsaved picture that Save offers to write over its own file.
+    bool ShowKeptEdit(const TKeptEdit& kept);
     int NewImageCount() const;
 
     /// Created on first use, kept until the window closes.
@@ -92,9 +100,19 @@ private:
     bool CanSaveInPlace() const;
     /// Puts the viewer's bitmap into the current frame so that a multi-frame save writes it.
     void StoreCurrentFrame();
-    /// The save itself; shows failures with failureText for an aborted conversion.
-    bool Write(const QString& path, bool currentOnly, const char* failureText);
+    /// The save itself; shows failures with failureText for an aborted conversion. keepMetadata
+    /// lets the file being replaced lend its EXIF and IPTC data.
+    bool Write(const QString& path, bool currentOnly, const char* failureText, bool keepMetadata = true);
+    /// The shown picture's file as it was read: a save over it checks that nobody changed it since.
+    void RememberOpenedFile();
+    /// Whether the picture's own file at path changed on disk since it was read.
+    bool ChangedSinceOpened(const QString& path) const;
+    enum class TChangedFileAnswer { Replace, SaveElsewhere, Cancel };
+    TChangedFileAnswer AskReplaceChangedFile(const QString& path, TMsgDlgButtons buttons);
     void ResetAfterSave();
+    /// A picture made in the program (or kept from an earlier run) takes the viewer's place,
+    /// modified and of no folder.
+    void ShowMadePicture(const QImage& image, const QString& name, const QString& path, bool newImage);
     void ShowSaveError(const QString& text);
     bool FromWebFolder() const;
 
@@ -106,6 +124,8 @@ private:
     TPrompter& FPrompter;
     TServices FServices;
     TSaveAsForm* FSaveAsForm = nullptr;
+    QString FOpenedPath;
+    TFileStamp FOpenedStamp;
     QList<QAction*> FItems;
 };
 

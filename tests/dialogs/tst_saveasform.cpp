@@ -1,4 +1,6 @@
 #include "core/filetypes.h"
+#include "core/nativefilename.h"
+#include "core/subfolders.h"
 #include "dialogs/saveasform.h"
 #include "imaging/imageio.h"
 #include "support/scriptedprompter.h"
@@ -213,6 +215,46 @@ private slots:
         QTest::mouseDClick(FForm->StShellList->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(FForm->Folder(), FRoot.filePath("sub"));
         QCOMPARE(FForm->StShellCombo->itemText(1), Folder());
+    }
+
+    void ClickedFileNamesTheSaveAtOnce()
+    {
+        const QString folder = FRoot.filePath("clicks");
+        QDir().mkpath(folder);
+        for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"})
+            QVERIFY(SavePicture(folder + "/" + name, TPicture{Ramp(30, 20), {}}));
+        FForm->ProposeFile(folder + "/p1.jpg");
+        QTimer::singleShot(0, FForm.get(), [this] {
+            auto closeOnFailure = qScopeGuard([this] { FForm->reject(); });
+            QTRY_VERIFY(FForm->isVisible());
+            for (const QString& name : {QStringLiteral("p2.jpg"), QStringLiteral("p3.jpg")}) {
+                const QModelIndexList found =
+                    FForm->StShellList->model()->match(FForm->StShellList->model()->index(0, 0), Qt::DisplayRole, name);
+                QCOMPARE(found.size(), 1);
+                QTRY_VERIFY(FForm->StShellList->visualRect(found.first()).isValid()); // laid out
+                const QPoint at = FForm->StShellList->viewport()->mapTo(
+                    FForm.get(), FForm->StShellList->visualRect(found.first()).center());
+                QTest::mouseClick(FForm->windowHandle(), Qt::LeftButton, {}, at);
+                QCOMPARE(FForm->CmbFileName->currentText(), name); // this click's file, not the one before
+                QCOMPARE(FForm->LblDimensions->text(), QStringLiteral("Dimensions: 30 x 20"));
+            }
+            closeOnFailure.dismiss();
+            FPrompter.QueueAnswer(TModalResult::Yes); // replace the file clicked last
+            FForm->BtnSave->click();
+        });
+        QCOMPARE(FForm->exec(), int(QDialog::Accepted));
+        QCOMPARE(FForm->GetChosenFile(), folder + "/p3.jpg");
+        QVERIFY(FPrompter.Questions().last().Message.startsWith(folder + "/p3.jpg already exists!"));
+    }
+
+    void SubFoldersOfAFolderNamedInOtherBytesAreListed()
+    {
+        const QString folder = FRoot.filePath(DecodeFileName("\xff\xfe-photos"));
+        QVERIFY(NativeMakeFolder(folder));
+        QVERIFY(NativeMakeFolder(folder + "/inner"));
+        FForm->ProposeFile(folder + "/x.jpg");
+        QCOMPARE(FForm->Folder(), folder);
+        QVERIFY(Listed().contains("inner"));
     }
 };
 

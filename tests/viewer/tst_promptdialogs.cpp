@@ -131,11 +131,12 @@ private slots:
             QCOMPARE(dialog.BtnOptional->x(), dialog.BtnCancel->x() + 80);
             QCOMPARE(dialog.BtnOkay->y(), dialog.Bevel1->geometry().bottom() + 1 + 8);
             QCOMPARE(dialog.MmoHelpDetail->toPlainText().split('\n').size(), 5);
-            PressKey(dialog, Qt::Key_Escape); // does nothing with three choices
-            QVERIFY(dialog.isVisible());
-            dialog.close(); // the close box answers Cancel, which callers take as "Save As..."
+            PressKey(dialog, Qt::Key_Escape); // picks none of the three: the caller stays put
         });
-        QCOMPARE(dialog.Run(), TModalResult::Cancel);
+        QCOMPARE(dialog.Run(), TModalResult::None);
+        dialog.PrepareSaveChangesPrompt();
+        WhenShown(dialog, [&] { dialog.close(); }); // the close box likewise
+        QCOMPARE(dialog.Run(), TModalResult::None);
 
         // The next use shows "OK" alone again.
         WhenShown(dialog, [&] {
