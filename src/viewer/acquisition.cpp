@@ -60,9 +60,24 @@ TAcquisition::TAcquisition(TPrompter& prompter, TServices services, QObject* par
             emit Acquired(FAcquireError);
             return;
         }
-        FServices.ShowNewImage(ToImage(scan), QStringLiteral(".jpg"));
+        ShowScan(ToImage(scan));
         emit Acquired(QString());
     });
+}
+
+void TAcquisition::ShowScan(const QImage& image)
+{
+    // The scanner took its time, and the picture shown may have been edited meanwhile: it is not
+    // replaced without the save question, and a scan the user does not take yet is not lost.
+    if (FServices.CheckSaveChanges && !FServices.CheckSaveChanges()) {
+        FPendingScan = image;
+        FPrompter.MessageBox(QStringLiteral("The scanned picture is ready. Save the picture you are editing or "
+                                            "discard its changes, then press [Ctrl+I] to show the scan."),
+                             TMsgDlgType::Information, TMsgDlgBtn::OK, 0);
+        return;
+    }
+    FPendingScan = QImage();
+    FServices.ShowNewImage(image, QStringLiteral(".jpg"));
 }
 
 TAcquisition::~TAcquisition()
@@ -157,6 +172,11 @@ void TAcquisition::AcquirePicture()
         return;
     if ((FServices.IsSlideShowRunning && FServices.IsSlideShowRunning()) || !FServices.CheckSaveChanges())
         return;
+    if (!FPendingScan.isNull()) {
+        FServices.ShowNewImage(std::exchange(FPendingScan, QImage()), QStringLiteral(".jpg"));
+        emit Acquired(QString());
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (FServices.Deselect)
         FServices.Deselect();

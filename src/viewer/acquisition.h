@@ -54,6 +54,8 @@ public:
     bool IsAcquiring() const { return FAcquiring.isRunning(); }
     /// Items of sources are disabled while the slide show runs.
     void UpdateEnabled();
+    /// A scan that arrived while the user kept an edited picture; null when there is none.
+    const QImage& PendingScan() const { return FPendingScan; }
 
 signals:
     void SourcesListed();
@@ -63,6 +65,9 @@ signals:
 private:
     TScanner& Scanner();
     void FillMenu();
+    /// Shows a scan that arrived, unless the user stays with an edited picture: it then waits
+    /// for the next Ctrl+I.
+    void ShowScan(const QImage& image);
 
     TPrompter& FPrompter;
     TServices FServices;
@@ -78,6 +83,7 @@ private:
     QFutureWatcher<TScanImage> FAcquiring;
     std::shared_ptr<std::atomic<bool>> FCancel;
     QString FAcquireError;
+    QImage FPendingScan;
 };
 
 } // namespace orv

@@ -816,6 +816,9 @@ void TMainOWForm::closeEvent(QCloseEvent* event)
         event->ignore(); // the user stays with the edited picture
         return;
     }
+    if (FAcquisition && !FAcquisition->PendingScan().isNull()) // a scan not shown yet is kept likewise
+        FRecovery.Keep(TPicture{FAcquisition->PendingScan(), {}}, {},
+                       QStringLiteral("new_image%1.jpg").arg(FState.FNewImageCount + 1));
     FState.FClosing = true;
     FFolderTabs->SetShuttingDown();
     const QList<TFolderViewForm*> views = FFolderTabs->FolderViews();

@@ -1,6 +1,8 @@
 #include "support/sanetestconfig.h"
 #include "support/testpictures.h"
 #include "viewer/acquisition.h"
+#include "viewer/editcontroller.h"
+#include "folders/folderviewform.h"
 #include "viewer/fakefolderview.h"
 #include "viewer/folderwindow.h"
 #include "viewer/outputmenus.h"
@@ -96,6 +98,40 @@ private slots:
         QVERIFY(ImportMenu()->actions()[1]->text().endsWith(QLatin1String(" [Ctrl+I]")));
         QVERIFY(!ImportMenu()->actions()[0]->text().endsWith(QLatin1String(" [Ctrl+I]")));
         QVERIFY(W->Form->IsPictureLoaded());
+    }
+
+    void scanArrivingOverAnEditedPictureWaitsForTheUser()
+    {
+        QTemporaryDir slowScanner;
+        QVERIFY(UseSaneTestBackend(slowScanner.path(), true));
+        const auto fastAgain = qScopeGuard([this] { UseSaneTestBackend(FSaneConfig.path()); });
+        W = std::make_unique<TFolderWindow>();
+        ListSources();
+        W->OpenFolder(W->MakeFolder("pictures", {"a.png"}, QSize(200, 100)));
+        W->Current()->SelectAndShow("a.png");
+        QTRY_COMPARE(W->Form->State().FCurrentName, QStringLiteral("a.png"));
+
+        QSignalSpy acquired(&Acquisition(), &TAcquisition::Acquired);
+        W->Form->activateWindow();
+        QTest::keyClick(W->Form->windowHandle(), Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(Acquisition().IsAcquiring());
+        QTest::keyClick(W->Form->windowHandle(), Qt::Key_R, Qt::ControlModifier); // edited while it scans
+        QVERIFY(QTest::qWaitFor([this] { return !W->Form->Editor().IsBusy(); }, 20000));
+        QVERIFY(W->Form->IsModified());
+        QVERIFY(Acquisition().IsAcquiring());
+        W->Prompter->QueueAnswer(TModalResult::None); // the save question dismissed: the user stays
+        W->Prompter->QueueAnswer(TModalResult::Ok);   // the notice that the scan waits
+        QVERIFY(acquired.wait(30000));
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("a.png"));
+        QVERIFY(W->Form->IsModified());
+        QCOMPARE(W->Form->ImageEnView1->ImageSize(), QSize(100, 200));
+        QVERIFY(!Acquisition().PendingScan().isNull());
+
+        W->Prompter->QueueAnswer(TModalResult::Abort); // "Discard Changes"
+        QTest::keyClick(W->Form->windowHandle(), Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("new_image1.jpg"));
+        QVERIFY(!Acquisition().IsAcquiring()); // the waiting scan, not a new one
+        QVERIFY(!W->Prompter->AskedUnexpectedly());
     }
 };
 
