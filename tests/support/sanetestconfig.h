@@ -8,9 +8,8 @@ namespace orv {
 
 /// Makes folder a SANE configuration that offers only SANE's own test backend: two devices
 /// scanning 80 x 100 mm at 50 dpi, in colour with its colour pattern; SANE_CONFIG_DIR then
-/// points there. Without its test.conf the backend scans single pixels. A slow scanner hands its
-/// picture over in small pieces with a pause before each, for about two seconds in all.
-inline bool UseSaneTestBackend(const QString& folder, bool slow = false)
+/// points there. Without its test.conf the backend scans single pixels.
+inline bool UseSaneTestBackend(const QString& folder)
 {
     const auto write = [&folder](const char* name, const QByteArray& content) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(name));
@@ -31,10 +30,7 @@ inline bool UseSaneTestBackend(const QString& folder, bool slow = false)
                               "tl_x 0.0\n"
                               "tl_y 0.0\n"
                               "br_x 80.0\n"
-                              "br_y 100.0\n"
-                              + QByteArray(slow ? "read-limit true\nread-limit-size 1000\n"
-                                                  "read-delay true\nread-delay-duration 20000\n"
-                                                : ""));
+                              "br_y 100.0\n");
     return written && qputenv("SANE_CONFIG_DIR", QFile::encodeName(folder));
 }
 

@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace orv;
@@ -102,26 +104,34 @@ private slots:
 
     void scanArrivingOverAnEditedPictureWaitsForTheUser()
     {
-        QTemporaryDir slowScanner;
-        QVERIFY(UseSaneTestBackend(slowScanner.path(), true));
-        const auto fastAgain = qScopeGuard([this] { UseSaneTestBackend(FSaneConfig.path()); });
-        W = std::make_unique<TFolderWindow>();
         ListSources();
         W->OpenFolder(W->MakeFolder("pictures", {"a.png"}, QSize(200, 100)));
         W->Current()->SelectAndShow("a.png");
         QTRY_COMPARE(W->Form->State().FCurrentName, QStringLiteral("a.png"));
 
+        // The scan waits for a worker until the picture is edited, as a long scan lets the user do.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore scannerMayStart;
+        pool->start([&scannerMayStart] { scannerMayStart.acquire(); });
+        const auto restore = qScopeGuard([&] {
+            scannerMayStart.release();
+            pool->waitForDone();
+            pool->setMaxThreadCount(threads);
+        });
         QSignalSpy acquired(&Acquisition(), &TAcquisition::Acquired);
         W->Form->activateWindow();
         QTest::keyClick(W->Form->windowHandle(), Qt::Key_I, Qt::ControlModifier);
         QVERIFY(Acquisition().IsAcquiring());
-        QTest::keyClick(W->Form->windowHandle(), Qt::Key_R, Qt::ControlModifier); // edited while it scans
+        QTest::keyClick(W->Form->windowHandle(), Qt::Key_R, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([this] { return !W->Form->Editor().IsBusy(); }, 20000));
         QVERIFY(W->Form->IsModified());
-        QVERIFY(Acquisition().IsAcquiring());
+        QCOMPARE(acquired.count(), 0);
+        scannerMayStart.release();
         W->Prompter->QueueAnswer(TModalResult::None); // the save question dismissed: the user stays
         W->Prompter->QueueAnswer(TModalResult::Ok);   // the notice that the scan waits
-        QVERIFY(acquired.wait(30000));
+        QVERIFY(acquired.count() > 0 || acquired.wait(30000));
         QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("a.png"));
         QVERIFY(W->Form->IsModified());
         QCOMPARE(W->Form->ImageEnView1->ImageSize(), QSize(100, 200));
