@@ -1,29 +1,12 @@
 #include "imaging/codecs/tiffmetadata.h"
 
-#include "core/nativefilename.h"
-
-#include <QFile>
-#include <QMutex>
-
-#include <exiv2/exiv2.hpp>
+#include "imaging/metadata/exivsupport.h"
 
 #include <set>
 
 namespace orv {
 
 namespace {
-
-// Exiv2's XMP parser and message handler are process-wide: its calls here go one at a time.
-QMutex& ExivLock()
-{
-    static QMutex mutex;
-    static const bool muted = [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        return Exiv2::XmpParser::initialize();
-    }();
-    Q_UNUSED(muted);
-    return mutex;
-}
 
 const Exiv2::byte* Bytes(const QByteArray& data)
 {
@@ -80,14 +63,7 @@ void ReadTiffPageMetadata(TIFF* tif, TIOParams& params)
     } catch (const std::exception&) {
         return;
     }
-    QList<TIptcItem> items;
-    for (const Exiv2::Iptcdatum& datum : data) {
-        QByteArray value(qsizetype(datum.size()), '\0');
-        if (!value.isEmpty())
-            datum.copy(reinterpret_cast<Exiv2::byte*>(value.data()), Exiv2::bigEndian);
-        items.append({datum.record(), datum.tag(), value});
-    }
-    params.Iptc = std::move(items);
+    params.Iptc = IptcItems(data);
 }
 
 void SetTiffIptc(TIFF* tif, const QList<TIptcItem>& items)
@@ -95,14 +71,7 @@ void SetTiffIptc(TIFF* tif, const QList<TIptcItem>& items)
     QByteArray encoded;
     {
         QMutexLocker lock(&ExivLock());
-        Exiv2::IptcData data;
-        for (const TIptcItem& item : items) {
-            // Stored as given: a typed value (dates, numbers) would reformat or reject the bytes.
-            Exiv2::StringValue value;
-            value.read(Bytes(item.Data), long(item.Data.size()), Exiv2::bigEndian);
-            data.add(Exiv2::IptcKey(quint16(item.DataSet), quint16(item.Record)), &value);
-        }
-        const Exiv2::DataBuf buffer = Exiv2::IptcParser::encode(data);
+        const Exiv2::DataBuf buffer = Exiv2::IptcParser::encode(IptcDataOf(items));
         encoded = QByteArray(reinterpret_cast<const char*>(buffer.pData_), qsizetype(buffer.size_));
     }
     // Readers that take the block as 4-byte units want whole ones.
@@ -112,20 +81,10 @@ void SetTiffIptc(TIFF* tif, const QList<TIptcItem>& items)
 
 TImageStatus CarryTiffMetadata(const QString& from, QByteArray& firstPage)
 {
-    QFile file;
-    if (!OpenFileForReading(file, from))
-        return TImageStatus::Ok(); // a new file: nothing to keep
-    const QByteArray source = file.readAll();
-    file.close();
-
     QMutexLocker lock(&ExivLock());
-    Exiv2::Image::AutoPtr original;
-    try {
-        original = Exiv2::ImageFactory::open(Bytes(source), long(source.size()));
-        original->readMetadata();
-    } catch (const std::exception&) {
-        return TImageStatus::Ok(); // not a format with metadata Exiv2 knows
-    }
+    Exiv2::Image::AutoPtr original = ReadMetadataOf(from);
+    if (!original.get())
+        return TImageStatus::Ok(); // a new picture, or nothing Exiv2 can read: nothing to keep
     const Exiv2::ExifData exif = CarriedExif(original->exifData());
     Exiv2::DataBuf icc(original->iccProfile()->pData_, original->iccProfile()->size_);
     if (exif.empty() && original->iptcData().empty() && original->xmpPacket().empty() && icc.size_ == 0)
@@ -145,11 +104,7 @@ TImageStatus CarryTiffMetadata(const QString& from, QByteArray& firstPage)
         if (icc.size_ > 0)
             image->setIccProfile(icc, false);
         image->writeMetadata();
-        Exiv2::BasicIo& io = image->io();
-        io.open();
-        const Exiv2::DataBuf data = io.read(long(io.size()));
-        io.close();
-        firstPage = QByteArray(reinterpret_cast<const char*>(data.pData_), qsizetype(data.size_));
+        firstPage = ImageBytes(*image);
         return TImageStatus::Ok();
     } catch (const std::exception& error) {
         return TImageStatus::Failed(QStringLiteral("The metadata of %1 cannot be carried over: %2")
