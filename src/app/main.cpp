@@ -1,3 +1,4 @@
+#include "core/filereplace.h"
 #include "core/filetypes.h"
 #include "core/mainwindowfinder.h"
 #include "core/nativefilename.h"
@@ -22,6 +23,7 @@ using namespace orv;
 
 int main(int argc, char* argv[])
 {
+    IgnoreFileSizeSignal(); // a save past the file-size limit is reported, not fatal
     const QStringList arguments = DecodeArguments(argc, argv); // a path keeps its exact bytes
     const QString mainAppPath = GetMainAppPath();
     TProgramEntry entry(mainAppPath, [&](int timeoutMs) { return FindMainWindow(mainAppPath, timeoutMs); });

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -52,7 +53,20 @@ bool WriteAll(int fd, const QByteArray& bytes, int& error)
     return true;
 }
 
+// A file past the size limit reads like a full disk, with its own cause named.
+QString ErrorText(int error)
+{
+    if (error == EFBIG)
+        return QStringLiteral("File too large: it passes the file size limit of this session");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* errorText, bool* created)
 {
@@ -68,7 +82,7 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
         *created = fd >= 0;
     if (fd < 0) {
         if (errorText)
-            *errorText = QString::fromLocal8Bit(std::strerror(error != 0 ? error : errno));
+            *errorText = ErrorText(error != 0 ? error : errno);
         return false;
     }
     if (WriteAll(fd, bytes, error)) {
@@ -93,7 +107,7 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
     if (error != 0) {
         ::unlink(temporary.constData());
         if (errorText)
-            *errorText = QString::fromLocal8Bit(std::strerror(error));
+            *errorText = ErrorText(error);
         return false;
     }
     return true;

@@ -14,4 +14,9 @@ namespace orv {
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* errorText = nullptr,
                          bool* created = nullptr);
 
+/// Makes a write past the file-size limit (RLIMIT_FSIZE) fail with EFBIG instead of killing the
+/// process with SIGXFSZ, so a save can report it and remove its temporary file. Called once at
+/// program start, before any thread is made.
+void IgnoreFileSizeSignal();
+
 } // namespace orv

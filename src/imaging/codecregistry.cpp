@@ -3,7 +3,7 @@
 #include "imaging/codecs/bmpcodec.h"
 #include "imaging/codecs/gifcodec.h"
 #include "imaging/codecs/jpeg2000codec.h"
-#include "imaging/codecs/jpegcodec.h"
+#include "imaging/codecs/jpegsavecodec.h"
 #include "imaging/codecs/metafilecodec.h"
 #include "imaging/codecs/pcxcodec.h"
 #include "imaging/codecs/pngcodec.h"
@@ -20,7 +20,7 @@ const TCodecRegistry& TCodecRegistry::Standard()
     // Immutable and stateless: one table for the process, like the file-type lists.
     static const TCodecRegistry registry = [] {
         std::vector<std::unique_ptr<TImageCodec>> codecs;
-        codecs.push_back(std::make_unique<TJpegCodec>());
+        codecs.push_back(std::make_unique<TJpegSaveCodec>());
         codecs.push_back(std::make_unique<TPngCodec>());
         codecs.push_back(std::make_unique<TGifCodec>());
         codecs.push_back(std::make_unique<TTiffCodec>());

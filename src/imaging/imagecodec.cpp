@@ -40,4 +40,19 @@ TImageStatus TImageCodec::WriteFrames(QIODevice&, const QString&, const TFrameLi
     return TImageStatus::Failed(QStringLiteral("%1 files hold a single picture.").arg(Name()));
 }
 
+TImageStatus TImageCodec::WriteFile(QIODevice& out, const QString& ext, const TSaveJob& job,
+                                    const TProgress& progress) const
+{
+    if (CanWriteFrames() && !job.Frames.isEmpty())
+        return WriteFrames(out, ext, job.Frames, progress);
+    return Write(out, ext, job.Picture, progress);
+}
+
+void TImageCodec::AfterSave(const QString&, const TSaveJob&) const {}
+
+TImageStatus TImageCodec::WriteIptc(const QString& path, const QList<TIptcItem>&) const
+{
+    return TImageStatus::Failed(QStringLiteral("%1 cannot hold IPTC data.").arg(path));
+}
+
 } // namespace orv

@@ -12,6 +12,14 @@ class QIODevice;
 
 namespace orv {
 
+/// What a save writes: the picture shown, or every frame (page) where the format holds several,
+/// and the file whose metadata comes along.
+struct TSaveJob {
+    TPicture Picture;       ///< the picture, with the parameters its write uses
+    TFrameList Frames;      ///< every frame in order; empty to write the picture alone
+    QString MetadataFrom;   ///< the picture's own file, read before a save replaces it; empty for none
+};
+
 /// One picture format. A codec reads from and writes to a device (a file, or memory for the
 /// clipboard and the fuzz targets), keeps its C library calls in its own file, and refuses what
 /// it cannot read with a clear error: never a crash, a hang or an allocation past the limits of
@@ -58,6 +66,18 @@ public:
     /// Writes every frame, reporting progress after each and stopping when aborted.
     virtual TImageStatus WriteFrames(QIODevice& out, const QString& ext, const TFrameList& frames,
                                      const TProgress& progress) const;
+    /// Writes a whole file for a save: every frame of job.Frames where there are any and the
+    /// format holds them (CanWriteFrames()), else job.Picture; with what the parameters carry
+    /// (loop counts, text, profiles) and, where the format keeps metadata blocks, those of
+    /// job.MetadataFrom. The default writes the pixels through WriteFrames() or Write().
+    virtual TImageStatus WriteFile(QIODevice& out, const QString& ext, const TSaveJob& job,
+                                   const TProgress& progress) const;
+    /// A touch-up of a file just saved in place (an embedded thumbnail made to fit); best effort,
+    /// nothing by default.
+    virtual void AfterSave(const QString& path, const TSaveJob& job) const;
+    /// Replaces the IPTC data of the file at path with items without re-encoding its pictures;
+    /// refused by formats that hold no IPTC.
+    virtual TImageStatus WriteIptc(const QString& path, const QList<TIptcItem>& items) const;
 };
 
 } // namespace orv

@@ -76,6 +76,11 @@ TImageStatus WriteReplacing(const QString& path, WriteFn write, const TEncodedFi
     return TImageStatus::Ok();
 }
 
+TImageStatus CannotSaveAs(const QString& ext)
+{
+    return TImageStatus::Failed(QStringLiteral("Pictures cannot be saved as %1 files.").arg(ext));
+}
+
 } // namespace
 
 TImageStatus LoadPicture(QIODevice& in, const QString& extHint, int frameIndex, TPicture& picture,
@@ -130,7 +135,7 @@ TImageStatus SavePicture(const QString& path, const TPicture& picture, const TPr
     const QString ext = ExtractFileExtLower(path);
     const TImageCodec* codec = TCodecRegistry::Standard().ForWriting(ext);
     if (!codec)
-        return TImageStatus::Failed(QStringLiteral("Pictures cannot be saved as %1 files.").arg(ext));
+        return CannotSaveAs(ext);
     return WriteReplacing(path, [&](QIODevice& out) { return codec->Write(out, ext, picture, progress); }, finish);
 }
 
@@ -140,7 +145,24 @@ TImageStatus SaveFrames(const QString& path, const TFrameList& frames, const TPr
     const TImageCodec* codec = TCodecRegistry::Standard().ForWriting(ext);
     if (!codec || !codec->CanWriteFrames())
         return TImageStatus::Failed(QStringLiteral("%1 files cannot hold several frames.").arg(ext));
-    return WriteReplacing(path, [&](QIODevice& out) { return codec->WriteFrames(out, ext, frames, progress); });
+    return SaveFile(path, TSaveJob{frames.isEmpty() ? TPicture() : frames.first(), frames, {}}, progress);
+}
+
+TImageStatus SaveFile(const QString& path, const TSaveJob& job, const TProgress& progress)
+{
+    const QString ext = ExtractFileExtLower(path);
+    const TImageCodec* codec = TCodecRegistry::Standard().ForWriting(ext);
+    if (!codec)
+        return CannotSaveAs(ext);
+    const TImageStatus saved = WriteReplacing(path, [&](QIODevice& out) { return codec->WriteFile(out, ext, job, progress); });
+    if (saved)
+        codec->AfterSave(path, job);
+    return saved;
+}
+
+TImageStatus WritePictureIptc(const QString& path, const QList<TIptcItem>& items)
+{
+    return WithReader(path, [&](const TImageCodec& codec, QIODevice&) { return codec.WriteIptc(path, items); });
 }
 
 } // namespace orv

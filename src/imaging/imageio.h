@@ -40,5 +40,12 @@ TImageStatus SavePicture(const QString& path, const TPicture& picture, const TPr
                          const TEncodedFinish& finish);
 /// Saves every frame into one file (GIF frames, TIFF pages), reporting progress per frame.
 TImageStatus SaveFrames(const QString& path, const TFrameList& frames, const TProgress& progress = {});
+/// The one write of a save: the codec of the path's extension writes the whole file
+/// (TImageCodec::WriteFile()), which then replaces the old one in a single step and gets the
+/// codec's touch-up.
+TImageStatus SaveFile(const QString& path, const TSaveJob& job, const TProgress& progress = {});
+
+/// Replaces the IPTC data of a picture file in place, with the codec of its content.
+TImageStatus WritePictureIptc(const QString& path, const QList<TIptcItem>& items);
 
 } // namespace orv

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 #include <QString>
@@ -40,6 +41,17 @@ struct TIOParams {
     QMap<QString, QString> Exif;    ///< EXIF fields by tag name ("Exif.Image.Make")
     QSize ExifThumbnailSize;        ///< empty when the file embeds no EXIF thumbnail
     QList<TIptcItem> Iptc;
+
+    // What a file carries besides its pixels that a save writes back where the format has a place
+    // for it.
+    QByteArray IccProfile;          ///< the embedded colour profile (PNG iCCP, TIFF); empty for none
+    QByteArray Xmp;                 ///< the XMP packet (TIFF); empty for none
+    QList<QPair<QByteArray, QByteArray>> PngTexts; ///< PNG tEXt, zTXt and iTXt chunks: keyword, text (UTF-8)
+    int GifLoopCount = 0;           ///< NETSCAPE2.0 loop count: 0 plays for ever, -1 once (no loop block)
+    int GifDisposal = 0;            ///< the frame's disposal method as stored (0 to 3)
+    QRect GifFrameRect;             ///< where the frame lies on the logical screen; null when not read from a GIF
+    QList<QByteArray> GifComments;  ///< comment extensions before the frame
+    QList<QByteArray> GifAppExtensions; ///< other application extensions before the frame, as stored: sub-blocks with their lengths
 };
 
 } // namespace orv

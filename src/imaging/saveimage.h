@@ -16,29 +16,23 @@ inline constexpr char ConversionErrorText[] = "Error converting to selected file
 /// default unless the user chose a quality for this picture (jpegQualitySet).
 TPicture PictureToSave(const TPicture& current, int defaultJpegQuality, bool jpegQualitySet);
 
-/// Saves the shown picture in the format of the file name's extension. A metafile name gets the
-/// current bitmap as a metafile; a TIFF or fax name gets every frame as a page and a GIF name
-/// every frame as an endless animation, unless currentOnly is set or there are no frames; any
-/// other case writes the current picture alone with the default JPEG quality rule of
-/// PictureToSave(). Progress goes to progress, which may also abort the write.
+/// Saves the shown picture in the format of the file name's extension, through the one write of
+/// that format's codec (SaveFile()): where the format holds several frames (GIF frames, TIFF
+/// pages) every frame is written, with its own parameters (delays, disposal, the loop count,
+/// the frame's place on the screen), unless currentOnly is set or there are no frames; otherwise
+/// the current picture alone with the JPEG quality rule of PictureToSave(). What the picture's
+/// own file carried comes along where the format has a place for it: its parameters (GIF
+/// comments and application blocks, PNG text and colour profile) and the metadata blocks of
+/// keepMetadataOf (the picture's own file, read before it is replaced; empty for none): EXIF,
+/// IPTC, XMP and the colour profile of JPEG and TIFF files. Progress goes to progress, which may
+/// also abort the write.
 /// Returns Ok; a failure with ConversionErrorText when the writer was aborted (the file then
 /// keeps what it held before); or the writer's or the file system's own error, unchanged.
-/// keepMetadataOf names the file whose EXIF and IPTC data a single JPEG picture takes over (the
-/// picture's own file, read before it is replaced); empty for none.
 TImageStatus SaveImageAs(const QString& fileName, const TPicture& current, const TFrameList* frames, bool currentOnly,
                          int defaultJpegQuality, bool jpegQualitySet, const TProgress& progress = {},
                          const QString& keepMetadataOf = {});
 
 /// Writes the graphic as a metafile; the name's extension (".emf" or ".wmf") picks the kind.
 TImageStatus SaveAsMetafile(const TPicture& graphic, const QString& fileName);
-
-/// Writes every frame, with its own parameters, into one GIF file (a ".gif" name) that loops
-/// endlessly. Reports the whole number part of i * 100 / n percent after frame i. Returns true
-/// when the writer aborted; any other failure is put in error (Ok otherwise). An empty frame
-/// list writes nothing and returns false.
-bool SaveGifFrames(const QString& fileName, const TFrameList& frames, const TProgress& progress, TImageStatus& error);
-
-/// The same for a multi-page TIFF file (a ".tif", ".tiff" or fax name), one page a frame.
-bool SaveTiffFrames(const QString& fileName, const TFrameList& frames, const TProgress& progress, TImageStatus& error);
 
 } // namespace orv

@@ -360,9 +360,56 @@ def handoffmessage_files():
     }
 
 
+# --- GIF -------------------------------------------------------------------------------------
+def gif(records, width=2, height=2):
+    return b"GIF89a" + le("HHBBB", width, height, 0x80, 0, 0) + b"\0\0\0\xff\xff\xff" + records + b";"
+
+
+def gif_frame(left=0, top=0, width=1, height=1, lzw=b"\x02\x02\x44\x01\x00", disposal=0, transparent=None):
+    flags = disposal << 2 | (1 if transparent is not None else 0)
+    control = b"\x21\xf9\x04" + le("BHB", flags, 10, transparent or 0) + b"\0"
+    return control + b"," + le("HHHHB", left, top, width, height, 0) + lzw
+
+
+def gif_files():
+    loop = b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x03\x00\x00"
+    comment = b"\x21\xfe\x05hello\x00"
+    own = b"\x21\xff\x0bORVTESTS1.0\x04data\x00"
+    whole = gif(loop + comment + own + gif_frame(disposal=2, transparent=1) + gif_frame(1, 1, disposal=3))
+    return {
+        "animation.gif": whole,
+        "cut-before-trailer.gif": whole[:-2],
+        "damaged-pixels.gif": gif(gif_frame() + gif_frame(lzw=b"\x02\x02\xff\xff\x00")),
+        "frame-off-screen.gif": gif(gif_frame(65000, 65000)),
+        "broken-extension.gif": gif(b"\x21\xff\x0bNETSCAPE2.0\x09\x01"),
+    }
+
+
+# --- ICO and CUR --------------------------------------------------------------------------------
+def icon(kind, stated, bits, width, height, palette, colour_rows, mask_rows, size_extra=0):
+    header = le("IiiHHIIiiII", 40, width, 2 * height, 1, bits, 0, 0, 0, 0, len(palette), 0)
+    pad = lambda row: row + bytes(-len(row) % 4)
+    bitmap = header + b"".join(bytes([b, g, r, 0]) for r, g, b in palette)
+    bitmap += b"".join(pad(row) for row in reversed(colour_rows)) + b"".join(pad(row) for row in reversed(mask_rows))
+    entry = le("BBBBHHII", stated[0], stated[1], 0, 0, 1 if kind == 1 else 0, bits if kind == 1 else 0,
+               len(bitmap) + size_extra, 22)
+    return le("HHH", 0, kind, 1) + entry + bitmap
+
+
+def ico_files():
+    mono = [(0, 0, 0), (255, 255, 255)]
+    mask = [b"\0", b"\0", b"\x80", b"\0"]
+    return {
+        "cursor-1x4.cur": icon(2, (1, 4), 1, 1, 4, mono, [b"\x80", b"\0", b"\x80", b"\x80"], mask),
+        "cursor-stated-too-large.cur": icon(2, (1, 4), 1, 1, 4, mono, [b"\x80", b"\0", b"\x80", b"\x80"], mask, 64),
+        "icon-directory-lies.ico": icon(1, (16, 16), 8, 2, 2, mono + [(0, 0, 255)] * 14, [b"\x12", b"\x21"], [b"\0", b"\0"]),
+        "icon-absurd-header.ico": icon(1, (4, 4), 8, 100000, 2, mono, [b"\0"], [b"\0"]),
+    }
+
+
 def main():
     for codec, files in {"pcx": pcx_files(), "tga": tga_files(), "bmp": bmp_files(),
-                         "metafile": metafile_files(), "jpegdcscan": jpegdcscan_files(),
+                         "metafile": metafile_files(), "jpegdcscan": jpegdcscan_files(), "gif": gif_files(), "ico": ico_files(),
                          "htmldocument": htmldocument_files(), "sitefile": sitefile_files(),
                          "hiveformat": hiveformat_files(), "handoffmessage": handoffmessage_files()}.items():
         folder = ROOT / codec

@@ -1,6 +1,7 @@
 // A save over a user's picture keeps what the picture file carries besides its pixels (EXIF and
 // IPTC data, permissions), and a save that fails keeps the old file as it was.
 
+#include "core/filereplace.h"
 #include "core/nativefilename.h"
 #include "imaging/imageio.h"
 #include "imaging/metadata/jpegmetadata.h"
@@ -120,6 +121,29 @@ private slots:
         QVERIFY2(saved.ErrorText().startsWith("Cannot write " + path), qPrintable(saved.ErrorText()));
         QCOMPARE(ReadAll(path), before);
         QCOMPARE(QDir(FFolder.path()).entryList(QDir::Files), filesBefore); // nothing left behind
+    }
+
+    // The limit is met in a process that starts as the program does: a write past it must not
+    // kill the save, which reports it and leaves neither a broken picture nor a stray file.
+    void FileSizeLimitIsReportedLikeAFullDisk()
+    {
+        const QString path = FFolder.filePath("limited.jpg");
+        QVERIFY(MakePhoto(path, QSize(64, 48)));
+        const QByteArray before = ReadAll(path);
+        const QStringList filesBefore = QDir(FFolder.path()).entryList(QDir::Files);
+        const TChildEnd end = RunUnderFileSizeLimit(rlim_t(before.size() * 2), IgnoreFileSizeSignal, [&] {
+            const TImageStatus saved = SaveImageAs(path, TPicture{Noise(600, 400), {}}, nullptr, false, 95, false, {}, path);
+            if (saved)
+                return 1;
+            return saved.ErrorText().startsWith("Cannot write " + path) && saved.ErrorText().contains("File too large")
+                       ? 0
+                       : 2;
+        });
+        QCOMPARE(end.Signal, 0);
+        QVERIFY(end.Exited);
+        QCOMPARE(end.ExitCode, 0);
+        QCOMPARE(ReadAll(path), before);
+        QCOMPARE(QDir(FFolder.path()).entryList(QDir::Files), filesBefore);
     }
 
     void DirectoryInTheWayIsReported()

@@ -3,6 +3,7 @@
 #include "imaging/codecs/codecstatus.h"
 #include "imaging/codecs/colorquantizer.h"
 #include "imaging/codecs/frameloop.h"
+#include "imaging/codecs/gifframeplan.h"
 #include "imaging/imagelimits.h"
 
 #include <QIODevice>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -82,11 +84,22 @@ struct TGifFrame {
     int TransparentIndex = NO_TRANSPARENT_COLOR;
     QRgb TransparentColor = 0;
     int ColorBits = 8;
+    QList<QByteArray> Comments;       // the extensions before the frame
+    QList<QByteArray> AppExtensions;
+};
+
+// What the file states besides its frames.
+struct TGifFileInfo {
+    QSize Screen;
+    int LoopCount = -1;
+    QList<QByteArray> TrailingComments; // the extensions after the last frame
+    QList<QByteArray> TrailingAppExtensions;
 };
 
 struct TGifLayout {
     QSize Canvas;
     QList<TGifFrame> Frames;
+    TGifFileInfo Info;
 };
 
 // Called with each frame's pixel data still unread; it must consume that data and returns false
@@ -106,18 +119,59 @@ QRgb MapColor(const ColorMapObject& map, int index)
     return qRgb(color.Red, color.Green, color.Blue);
 }
 
+// An extension's code and data sub-blocks; false on a giflib error.
+bool ReadExtension(GifFileType& gif, int& code, QList<QByteArray>& blocks)
+{
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(&gif, &code, &block) == GIF_ERROR)
+        return false;
+    while (block) {
+        blocks.append(QByteArray(reinterpret_cast<const char*>(block + 1), block[0]));
+        if (DGifGetExtensionNext(&gif, &block) == GIF_ERROR)
+            return false;
+    }
+    return true;
+}
+
+bool IsLoopBlock(const QList<QByteArray>& blocks)
+{
+    return !blocks.isEmpty() && (blocks[0] == "NETSCAPE2.0" || blocks[0] == "ANIMEXTS1.0");
+}
+
+// Sub-blocks as the file stores them, each behind its length.
+QByteArray ChainOf(const QList<QByteArray>& blocks)
+{
+    QByteArray chain;
+    for (const QByteArray& block : blocks)
+        chain += char(block.size()) + block;
+    return chain;
+}
+
+QList<QByteArray> BlocksOf(const QByteArray& chain)
+{
+    QList<QByteArray> blocks;
+    for (qsizetype at = 0; at < chain.size() && chain[at] != 0;) {
+        const int length = uchar(chain[at]);
+        blocks.append(chain.mid(at + 1, length));
+        at += 1 + length;
+    }
+    return blocks;
+}
+
 // Walks the records up to the trailer, or through frame lastFrame when that is not negative. A
 // file that breaks off after at least one whole frame counts as ending there: partly downloaded
 // or damaged animations still show what arrived intact.
-TImageStatus WalkFrames(QIODevice& in, int lastFrame, QSize& screen,
+TImageStatus WalkFrames(QIODevice& in, int lastFrame, TGifFileInfo& info,
                         const TFrameVisitor& visit)
 {
     int error = 0;
     TGifReader gif(DGifOpen(&in, ReadFromDevice, &error));
     if (!gif)
         return ReadFailure(error);
-    screen = QSize(gif->SWidth, gif->SHeight);
+    info = TGifFileInfo();
+    info.Screen = QSize(gif->SWidth, gif->SHeight);
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    QList<QByteArray> comments, appExtensions;
     int frameCount = 0;
     const auto broken = [&] {
         return frameCount > 0 ? TImageStatus::Ok() : ReadFailure(gif->Error);
@@ -126,18 +180,26 @@ TImageStatus WalkFrames(QIODevice& in, int lastFrame, QSize& screen,
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR)
             return broken();
-        if (record == TERMINATE_RECORD_TYPE)
+        if (record == TERMINATE_RECORD_TYPE) {
+            info.TrailingComments = comments;
+            info.TrailingAppExtensions = appExtensions;
             return TImageStatus::Ok();
+        }
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+            QList<QByteArray> blocks;
+            if (!ReadExtension(*gif, code, blocks))
                 return broken();
-            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
-                DGifExtensionToGCB(4, block + 1, &control);
-            while (block)
-                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
-                    return broken();
+            if (code == GRAPHICS_EXT_FUNC_CODE && !blocks.isEmpty() && blocks[0].size() >= 4)
+                DGifExtensionToGCB(4, reinterpret_cast<const GifByteType*>(blocks[0].constData()), &control);
+            else if (code == COMMENT_EXT_FUNC_CODE)
+                comments.append(blocks.join());
+            else if (code == APPLICATION_EXT_FUNC_CODE && IsLoopBlock(blocks))
+                info.LoopCount = blocks.size() > 1 && blocks[1].size() >= 3 && blocks[1][0] == 1
+                                     ? uchar(blocks[1][1]) | uchar(blocks[1][2]) << 8
+                                     : 0;
+            else if (code == APPLICATION_EXT_FUNC_CODE && !blocks.isEmpty())
+                appExtensions.append(ChainOf(blocks));
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE)
@@ -160,6 +222,8 @@ TImageStatus WalkFrames(QIODevice& in, int lastFrame, QSize& screen,
         frame.TransparentIndex = control.TransparentColor;
         frame.TransparentColor = map ? MapColor(*map, control.TransparentColor) : 0;
         frame.ColorBits = map ? map->BitsPerPixel : 8;
+        frame.Comments = std::exchange(comments, {});
+        frame.AppExtensions = std::exchange(appExtensions, {});
         control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
         if (!visit(*gif, frame))
             return broken();
@@ -182,19 +246,49 @@ bool SkipPixels(GifFileType& gif)
 
 // The frame table, without decoding pixels. The canvas is the logical screen grown to hold every
 // frame, which also serves files that state a screen of 0 x 0.
+bool DrawFrame(GifFileType& gif, const TGifFrame& frame, const QRect& visible, QImage& canvas);
+
+// Whether frame last of the file at start decodes (see DrawFrame()).
+bool FrameDecodes(QIODevice& in, qint64 start, int last)
+{
+    if (!in.seek(start))
+        return false;
+    TGifFileInfo info;
+    QImage nowhere;
+    int index = 0;
+    bool decoded = false;
+    WalkFrames(in, last, info, [&](GifFileType& gif, const TGifFrame& frame) {
+        if (index++ < last)
+            return SkipPixels(gif);
+        decoded = DrawFrame(gif, frame, QRect(), nowhere);
+        return decoded;
+    });
+    return decoded;
+}
+
 TImageStatus ReadLayout(QIODevice& in, TGifLayout& layout)
 {
-    QSize screen;
-    const TImageStatus walked = WalkFrames(in, -1, screen, [&](GifFileType& gif, const TGifFrame& frame) {
-        if (!SkipPixels(gif))
-            return false;
+    const qint64 start = in.pos();
+    bool cutShort = false;
+    const TImageStatus walked = WalkFrames(in, -1, layout.Info, [&](GifFileType& gif, const TGifFrame& frame) {
+        if (!SkipPixels(gif)) {
+            if (gif.Error != D_GIF_ERR_READ_FAILED)
+                return false;
+            cutShort = true;
+        }
         layout.Frames.append(frame);
         return true;
     });
     if (!walked)
         return walked;
+    // Data that breaks off may still hold the frame's pixels: only a decode tells.
+    if (cutShort && !FrameDecodes(in, start, int(layout.Frames.size()) - 1))
+        layout.Frames.removeLast();
     if (layout.Frames.isEmpty())
         return ReadFailure(QStringLiteral("it holds no picture."));
+    layout.Frames.last().Comments += layout.Info.TrailingComments;
+    layout.Frames.last().AppExtensions += layout.Info.TrailingAppExtensions;
+    const QSize screen = layout.Info.Screen;
     qint64 width = screen.width(), height = screen.height();
     for (qsizetype i = 0; i < layout.Frames.size(); ++i) {
         const QRect& rect = layout.Frames[i].Rect;
@@ -258,8 +352,11 @@ bool DrawFrame(GifFileType& gif, const TGifFrame& frame, const QRect& visible, Q
     int highestIndex = 0;
     const int width = frame.Rect.width();
     std::vector<GifPixelType> line(width);
-    for (int row : RowOrder(frame.Rect.height(), gif.Image.Interlace)) {
-        if (DGifGetLine(&gif, line.data(), width) == GIF_ERROR)
+    const std::vector<int> rows = RowOrder(frame.Rect.height(), gif.Image.Interlace);
+    for (int row : rows) {
+        // Data unreadable in the last row (of several), as when a file ends right after its
+        // pixels, keeps the frame with that row as far as it decoded.
+        if (DGifGetLine(&gif, line.data(), width) == GIF_ERROR && (row != rows.back() || rows.size() < 2))
             return false;
         const int y = frame.Rect.y() + row;
         if (y < visible.top() || y > visible.bottom())
@@ -318,9 +415,9 @@ TImageStatus Composite(QIODevice& in, const TGifLayout& layout, int last, const 
     int previousDisposal = DISPOSAL_UNSPECIFIED;
     int index = 0;
     bool aborted = false;
-    QSize screen;
+    TGifFileInfo info;
     // A frame whose pixels are damaged ends the animation; the frames before it are kept.
-    const TImageStatus walked = WalkFrames(in, last, screen, [&](GifFileType& gif, const TGifFrame& frame) {
+    const TImageStatus walked = WalkFrames(in, last, info, [&](GifFileType& gif, const TGifFrame& frame) {
         // The file may have changed since the layout was read: this walk's rectangles are the
         // ones drawn, so each is clipped to the canvas here and nothing of the layout is trusted.
         const QRect rect = frame.Rect & canvas.rect();
@@ -370,6 +467,11 @@ void FillParams(const TGifLayout& layout, int frameIndex, TIOParams& params)
     params.FrameDelay = frame.Delay;
     params.GifTransparent = frame.TransparentIndex != NO_TRANSPARENT_COLOR;
     params.GifTransparentColor = params.GifTransparent ? frame.TransparentColor : 0;
+    params.GifLoopCount = layout.Info.LoopCount;
+    params.GifDisposal = frame.Disposal;
+    params.GifFrameRect = frame.Rect;
+    params.GifComments = frame.Comments;
+    params.GifAppExtensions = frame.AppExtensions;
 }
 
 // The picture of one frame; it shares the canvas's pixels until the canvas is drawn on again.
@@ -397,11 +499,15 @@ struct TIndexedFrame {
     int TransparentIndex = NO_TRANSPARENT_COLOR;
 };
 
-TIndexedFrame ToIndexed(const QImage& image)
+// A frame that had a transparent colour keeps one, used or not.
+TIndexedFrame ToIndexed(const QImage& image, bool keepTransparent = false)
 {
     TIndexedFrame indexed;
     indexed.Indexes = QuantizeToPalette(image);
-    const QList<QRgb> table = indexed.Indexes.colorTable();
+    QList<QRgb> table = indexed.Indexes.colorTable();
+    if (keepTransparent && table.size() < 256
+        && std::none_of(table.begin(), table.end(), [](QRgb colour) { return qAlpha(colour) == 0; }))
+        table.append(0u);
     std::vector<GifColorType> colors(size_t(1) << GifBitSize(int(table.size())), GifColorType{0, 0, 0});
     for (int i = 0; i < table.size(); ++i) {
         const QRgb colour = table[i];
@@ -413,19 +519,50 @@ TIndexedFrame ToIndexed(const QImage& image)
     return indexed;
 }
 
+bool PutExtension(GifFileType& gif, int code, const QList<QByteArray>& blocks)
+{
+    if (EGifPutExtensionLeader(&gif, code) == GIF_ERROR)
+        return false;
+    for (const QByteArray& block : blocks)
+        if (!block.isEmpty()
+            && EGifPutExtensionBlock(&gif, int(block.size()), reinterpret_cast<const GifByteType*>(block.constData()))
+                   == GIF_ERROR)
+            return false;
+    return EGifPutExtensionTrailer(&gif) != GIF_ERROR;
+}
+
+bool PutLoopCount(GifFileType& gif, int loopCount)
+{
+    const char data[] = {1, char(loopCount & 0xff), char((loopCount >> 8) & 0xff)};
+    return PutExtension(gif, APPLICATION_EXT_FUNC_CODE, {QByteArray("NETSCAPE2.0"), QByteArray(data, 3)});
+}
+
+// What the file carried before the frame, written back in front of it.
+bool PutCarriedExtensions(GifFileType& gif, const TIOParams& params)
+{
+    for (const QByteArray& comment : params.GifComments) {
+        QList<QByteArray> blocks;
+        for (qsizetype at = 0; at < comment.size(); at += 255)
+            blocks.append(comment.mid(at, 255));
+        if (!PutExtension(gif, COMMENT_EXT_FUNC_CODE, blocks))
+            return false;
+    }
+    for (const QByteArray& chain : params.GifAppExtensions)
+        if (!PutExtension(gif, APPLICATION_EXT_FUNC_CODE, BlocksOf(chain)))
+            return false;
+    return true;
+}
+
 TImageStatus WriteGif(QIODevice& out, const TFrameList& frames, const TProgress& progress)
 {
-    QSize screen;
-    bool anyAlpha = false;
-    for (const TPicture& frame : frames) {
+    for (const TPicture& frame : frames)
         if (frame.Image.isNull())
             return TImageStatus::Failed(QStringLiteral("There is no picture to write."));
-        screen = screen.expandedTo(frame.Image.size());
-        anyAlpha = anyAlpha || frame.Image.hasAlphaChannel();
-    }
+    const QSize screen = GifScreenOf(frames);
     if (TImageStatus sane = CheckPictureDimensions(screen.width(), screen.height()); !sane)
         return sane;
-    TIndexedFrame first = ToIndexed(frames.first().Image);
+    const QList<TGifPlannedFrame> plan = PlanGifFrames(frames, screen);
+    TIndexedFrame first = ToIndexed(plan.first().Pixels, frames.first().Params.GifTransparent);
     if (first.Indexes.isNull() || !first.Map)
         return WriteFailure(E_GIF_ERR_NOT_ENOUGH_MEM);
 
@@ -436,27 +573,29 @@ TImageStatus WriteGif(QIODevice& out, const TFrameList& frames, const TProgress&
     EGifSetGifVersion(gif.get(), true);
     if (EGifPutScreenDesc(gif.get(), screen.width(), screen.height(), 8, 0, first.Map.get()) == GIF_ERROR)
         return WriteFailure(gif->Error);
-    // Frames are whole pictures; where they carry transparency the one before must be cleared
-    // away, not shown through.
-    const int disposal = anyAlpha ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
+    const int loopCount = frames.first().Params.GifLoopCount;
+    if (frames.size() > 1 && loopCount >= 0 && !PutLoopCount(*gif, std::min(loopCount, 0xffff)))
+        return WriteFailure(gif->Error);
     TImageStatus status = WriteEachFrame(frames, progress, [&](int i, const TPicture& frame) {
-        TIndexedFrame indexed = i == 0 ? std::move(first) : ToIndexed(frame.Image);
+        const TGifPlannedFrame& planned = plan.at(i);
+        TIndexedFrame indexed = i == 0 ? std::move(first) : ToIndexed(planned.Pixels, frame.Params.GifTransparent);
         if (indexed.Indexes.isNull() || !indexed.Map)
             return WriteFailure(E_GIF_ERR_NOT_ENOUGH_MEM);
-        const GraphicsControlBlock control{disposal, false, std::clamp(frame.Params.FrameDelay, 0, 0xffff),
+        const GraphicsControlBlock control{planned.Disposal, false, std::clamp(frame.Params.FrameDelay, 0, 0xffff),
                                            indexed.TransparentIndex};
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
-        const int width = indexed.Indexes.width();
-        if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR
-            || EGifPutImageDesc(gif.get(), 0, 0, width, indexed.Indexes.height(), false,
+        const QRect& rect = planned.Rect;
+        if (!PutCarriedExtensions(*gif, frame.Params)
+            || EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR
+            || EGifPutImageDesc(gif.get(), rect.x(), rect.y(), rect.width(), rect.height(), false,
                                 i == 0 ? nullptr : indexed.Map.get()) == GIF_ERROR)
             return WriteFailure(gif->Error);
         // giflib masks the line in place, so it gets a copy.
-        std::vector<GifPixelType> line(width);
-        for (int y = 0; y < indexed.Indexes.height(); ++y) {
-            std::copy_n(indexed.Indexes.constScanLine(y), width, line.begin());
-            if (EGifPutLine(gif.get(), line.data(), width) == GIF_ERROR)
+        std::vector<GifPixelType> line(rect.width());
+        for (int y = 0; y < rect.height(); ++y) {
+            std::copy_n(indexed.Indexes.constScanLine(y), rect.width(), line.begin());
+            if (EGifPutLine(gif.get(), line.data(), rect.width()) == GIF_ERROR)
                 return WriteFailure(gif->Error);
         }
         return TImageStatus::Ok();

@@ -8,9 +8,14 @@ namespace orv {
 /// logical screen (grown to hold frames that reach past it) with their disposal methods, so the
 /// result is what an animation shows at that frame; transparent pixels come out with alpha 0.
 /// Frames are clipped to the canvas where they are drawn. A frame without any colour table is
-/// shown in greys; a file damaged after its first whole frame keeps the frames before the damage.
-/// Writing quantises each frame to its own palette of 256 colours, keeps transparency as one
-/// palette entry and stores each frame's delay.
+/// shown in greys; a file damaged after its first whole frame keeps the frames before the damage,
+/// and a frame whose data is unreadable only in its last row (a file that ends right after its
+/// pixels) is kept with that row as far as it decoded. The parameters carry what a save writes
+/// back: the loop count, each frame's rectangle and disposal, and the comment and application
+/// extensions before it.
+/// Writing stores frames that show exactly the pictures given (see PlanGifFrames()): each
+/// quantised to its own palette of 256 colours, transparency as one palette entry, with its
+/// delay, and the screen, rectangles, disposal, loop count and extensions its parameters carry.
 class TGifCodec : public TImageCodec {
 public:
     QString Name() const override { return QStringLiteral("GIF"); }

@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <png.h>
 #include <vector>
@@ -121,7 +122,39 @@ public:
             params.DpiX = resX * MetresPerInch;
             params.DpiY = resY * MetresPerInch;
         }
+        ReadCarried(params);
         return CheckPictureDimensions(width, height);
+    }
+
+    // The colour profile and the text chunks read so far (those after the pixels come with the
+    // end of the file).
+    void ReadCarried(TIOParams& params)
+    {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 length = 0;
+        if (png_get_iCCP(FPng, FInfo, &name, &compression, &profile, &length) && profile && length > 0)
+            params.IccProfile = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length));
+        png_textp texts = nullptr;
+        int count = 0;
+        png_get_text(FPng, FInfo, &texts, &count);
+        params.PngTexts.clear();
+        for (int i = 0; i < count; ++i) {
+            const png_text& text = texts[i];
+            const QByteArray value(text.text ? text.text : "",
+                                   qsizetype(text.compression >= PNG_ITXT_COMPRESSION_NONE ? text.itxt_length : text.text_length));
+            // tEXt and zTXt hold Latin-1; iTXt holds UTF-8.
+            params.PngTexts.append({QByteArray(text.key),
+                                    text.compression >= PNG_ITXT_COMPRESSION_NONE ? value : QString::fromLatin1(value).toUtf8()});
+        }
+    }
+
+    // The chunks after the pixels; a damaged end leaves the picture as read.
+    void ReadEnd(TIOParams& params)
+    {
+        if (Guarded([&] { png_read_end(FPng, FInfo); }))
+            ReadCarried(params);
     }
 
 private:
@@ -138,6 +171,43 @@ std::vector<png_bytep> RowPointers(const QImage& image)
     for (int y = 0; y < image.height(); ++y)
         rows[size_t(y)] = const_cast<png_bytep>(image.constScanLine(y));
     return rows;
+}
+
+bool IsLatin1(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0 && c.unicode() < 256; });
+}
+
+// The colour profile and text chunks that the picture's file carried.
+void SetCarried(png_structp png, png_infop info, const TIOParams& params, std::vector<QByteArray>& owned)
+{
+    png_set_benign_errors(png, 1); // a profile libpng doubts is left out, not the picture
+    if (!params.IccProfile.isEmpty())
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(params.IccProfile.constData()), png_uint_32(params.IccProfile.size()));
+    std::vector<png_text> texts;
+    owned.reserve(params.PngTexts.size() * 2);
+    for (const auto& [key, value] : params.PngTexts) {
+        if (key.isEmpty() || key.size() > 79)
+            continue;
+        const bool latin1 = IsLatin1(value);
+        owned.push_back(key);
+        owned.push_back(latin1 ? QString::fromUtf8(value).toLatin1() : value);
+        png_text text{};
+        text.key = owned[owned.size() - 2].data();
+        text.text = owned.back().data();
+        if (latin1) {
+            text.compression = value.size() > 1024 ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
+            text.text_length = size_t(owned.back().size());
+        } else {
+            text.compression = PNG_ITXT_COMPRESSION_zTXt;
+            text.itxt_length = size_t(owned.back().size());
+        }
+        texts.push_back(text);
+    }
+    if (!texts.empty())
+        png_set_text(png, info, texts.data(), int(texts.size()));
 }
 
 int PaletteBitDepth(int colorCount)
@@ -225,6 +295,7 @@ TImageStatus TPngCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, c
         return session.Error();
     if (aborted)
         return TImageStatus::Failed(QStringLiteral("Loading the PNG picture was aborted."));
+    session.ReadEnd(params);
     picture.Image = std::move(image);
     picture.Params = std::move(params);
     return TImageStatus::Ok();
@@ -262,6 +333,7 @@ TImageStatus TPngCodec::Write(QIODevice& out, const QString&, const TPicture& pi
     }
     const std::vector<png_bytep> rows = RowPointers(image);
     const TIOParams& params = picture.Params;
+    std::vector<QByteArray> texts; // owns what the chunks point at until they are written
 
     TPngSession session(out, true);
     if (!session.Created())
@@ -280,6 +352,7 @@ TImageStatus TPngCodec::Write(QIODevice& out, const QString&, const TPicture& pi
             png_set_pHYs(png, info, png_uint_32(std::lround(params.DpiX / MetresPerInch)),
                          png_uint_32(std::lround(dpiY / MetresPerInch)), PNG_RESOLUTION_METER);
         }
+        SetCarried(png, info, params, texts);
         png_write_info(png, info);
         if (bitDepth < 8)
             png_set_packing(png);

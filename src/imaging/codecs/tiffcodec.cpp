@@ -5,9 +5,13 @@
 #include "imaging/codecs/frameloop.h"
 #include "imaging/codecs/rawfax.h"
 #include "imaging/codecs/tifffile.h"
+#include "imaging/codecs/tiffmetadata.h"
+#include "core/filereplace.h"
+#include "core/nativefilename.h"
 #include "imaging/imagelimits.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QIODevice>
 
 #include <tiffio.h>
@@ -125,6 +129,7 @@ TImageStatus OpenPage(const TTiffFile& file, int pageIndex, TIOParams& params)
     params.HasAlpha = page.HasExtraSample;
     params.TiffCompression = CompressionOf(page.Compression);
     ReadResolution(file.Tiff(), params);
+    ReadTiffPageMetadata(file.Tiff(), params);
     return TImageStatus::Ok();
 }
 
@@ -609,6 +614,68 @@ TImageStatus TTiffCodec::WriteFrames(QIODevice& out, const QString& ext, const T
     const int pageCount = int(frames.size());
     return WriteEachFrame(frames, progress,
                           [&](int i, const TPicture& frame) { return WritePage(file, frame, ext, i, pageCount); });
+}
+
+// Pages written into memory, so that the metadata can be carried into the first before the
+// others follow it.
+TImageStatus TTiffCodec::WriteFile(QIODevice& out, const QString& ext, const TSaveJob& job,
+                                   const TProgress& progress) const
+{
+    if (job.MetadataFrom.isEmpty())
+        return TImageCodec::WriteFile(out, ext, job, progress);
+    const TFrameList pages = job.Frames.isEmpty() ? TFrameList{job.Picture} : job.Frames;
+    const int pageCount = int(pages.size());
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        const TTiffFile file(buffer, "w");
+        if (!file)
+            return file.Failure("written", QStringLiteral("it cannot be created."));
+        if (TImageStatus first = WritePage(file, pages.first(), ext, 0, pageCount); !first)
+            return first;
+    }
+    if (TImageStatus carried = CarryTiffMetadata(job.MetadataFrom, bytes); !carried)
+        return carried;
+    TImageStatus status = TImageStatus::Ok();
+    if (pageCount > 1) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        const TTiffFile file(buffer, "a");
+        if (!file)
+            return file.Failure("written", QStringLiteral("its pages cannot be added."));
+        status = WriteEachFrame(pages.mid(1), progress,
+                                [&](int i, const TPicture& page) { return WritePage(file, page, ext, i + 1, pageCount); });
+    }
+    if (!status)
+        return status;
+    if (out.write(bytes) != bytes.size())
+        return TImageStatus::Failed(QStringLiteral("The TIFF file cannot be written: %1").arg(out.errorString()));
+    return pageCount > 1 ? status : FinishSingleWrite(status, progress);
+}
+
+TImageStatus TTiffCodec::WriteIptc(const QString& path, const QList<TIptcItem>& items) const
+{
+    QFile source;
+    if (QString error; !OpenFileForReading(source, path, &error))
+        return TImageStatus::Failed(QStringLiteral("Cannot open %1: %2").arg(path, error));
+    QByteArray bytes = source.readAll();
+    source.close();
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        const TTiffFile file(buffer, "r+");
+        if (!file || !TIFFSetDirectory(file.Tiff(), 0))
+            return file.Failure("written", QStringLiteral("it is not a TIFF file."));
+        SetTiffIptc(file.Tiff(), items);
+        // The first page's directory is written anew at the end; its pixels and the other pages stay.
+        if (!TIFFRewriteDirectory(file.Tiff()))
+            return file.Failure("written", QStringLiteral("its first page cannot be rewritten."));
+    }
+    QString error;
+    if (!ReplaceFileContents(path, bytes, &error))
+        return TImageStatus::Failed(QStringLiteral("Cannot write %1: %2").arg(path, error));
+    return TImageStatus::Ok();
 }
 
 } // namespace orv

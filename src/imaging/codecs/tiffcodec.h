@@ -12,7 +12,8 @@ namespace orv {
 /// extensions ".fax", ".g3n" and ".g3f" always write CCITT group 3, turning colour pictures
 /// bilevel first. Data without a TIFF header is read as raw Group 3 fax data, as fax programs
 /// store ".fax" files: 1728 pixels wide, as many rows as the data decodes to. libtiff's messages
-/// become the error text, never console output.
+/// become the error text, never console output. Reads fill the page's IPTC items, XMP packet and
+/// colour profile.
 class TTiffCodec : public TImageCodec {
 public:
     QString Name() const override { return QStringLiteral("TIFF"); }
@@ -27,6 +28,11 @@ public:
     bool CanWriteFrames() const override { return true; }
     TImageStatus WriteFrames(QIODevice& out, const QString& ext, const TFrameList& frames,
                              const TProgress& progress) const override;
+    /// Every page, the first with the EXIF, IPTC, XMP and colour profile of job.MetadataFrom.
+    TImageStatus WriteFile(QIODevice& out, const QString& ext, const TSaveJob& job,
+                           const TProgress& progress) const override;
+    /// The first page's IPTC block, rewritten in place; pixels and other pages stay as stored.
+    TImageStatus WriteIptc(const QString& path, const QList<TIptcItem>& items) const override;
 };
 
 } // namespace orv
