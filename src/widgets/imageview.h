@@ -129,6 +129,8 @@ protected:
 
 private:
     QSizeF ScaledSize() const;
+    /// The scaled picture's pixels, a part pixel at the end included.
+    QRect ScaledBounds() const;
     /// Zoom in percent of the drawn bitmap's own pixels (differs from FZoom for a stand-in).
     double BitmapZoom() const;
     void WaitForFullImage() const;
