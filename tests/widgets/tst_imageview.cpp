@@ -1,3 +1,4 @@
+#include "support/paintcounter.h"
 #include "widgets/imageview.h"
 
 #include <QtTest>
@@ -26,33 +27,6 @@ std::unique_ptr<TImageView> MakeView(int width, int height)
     view->resize(width, height);
     view->show();
     return view;
-}
-
-// Counts the paints a widget receives.
-class TPaintCounter : public QObject {
-public:
-    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-};
-
-// True once a quarter second passes without a paint, within a few seconds.
-bool ComesToRest(const TPaintCounter& counter)
-{
-    for (int round = 0; round < 20; ++round) {
-        const int before = counter.Paints;
-        QTest::qWait(250);
-        if (counter.Paints == before)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -171,7 +145,7 @@ private slots:
         }
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         TPaintCounter counter(view->viewport());
-        QVERIFY2(ComesToRest(counter), qPrintable(QStringLiteral("%1 paints, still painting").arg(counter.Paints)));
+        QVERIFY2(counter.ComesToRest(), qPrintable(QStringLiteral("%1 paints, still painting").arg(counter.Paints)));
         const int settled = counter.Paints;
         QTest::qWait(500);
         QCOMPARE(counter.Paints, settled);
