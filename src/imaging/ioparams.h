@@ -40,6 +40,7 @@ struct TIOParams {
     QMap<QString, QString> Exif;    ///< EXIF fields by tag name ("Exif.Image.Make")
     QSize ExifThumbnailSize;        ///< empty when the file embeds no EXIF thumbnail
     QList<TIptcItem> Iptc;
+    bool Damaged = false; ///< decoded only in part: the file is truncated or damaged
 };
 
 } // namespace orv

@@ -1015,7 +1015,7 @@ bool TMainOWForm::IsCurrentFolderWeb() const
 void TMainOWForm::UpdateCaptionAndStatus()
 {
     const TPictureStatusInput input = FDisplay->StatusInput();
-    StatusPanel1->setText(StatusText(FState, input));
+    StatusPanel1->setText(StatusText(FState, input) + FDisplay->DamageNote());
     setWindowTitle(CaptionText(FState, input));
     // A picture shown before its folder was listed leaves the count to the listing, which reports here.
     UpdateBrowseCommands();
