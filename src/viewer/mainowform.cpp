@@ -561,6 +561,8 @@ void TMainOWForm::WireEditing()
     connect(FEditor, &TEditController::Changed, this, enableRotateButtons);
     connect(FDisplay, &TPictureDisplay::PictureChanged, this, enableRotateButtons);
     connect(FFrames, &TFrameAnimator::StateChanged, this, enableRotateButtons);
+    connect(FSlideShow, &TSlideShow::StateChanged, this, enableRotateButtons); // editable again when it stops
+    connect(FSlideShow, &TSlideShow::StateChanged, FEditMenus, &TEditMenus::UpdateCommands);
     enableRotateButtons();
 }
 
