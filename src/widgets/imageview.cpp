@@ -4,6 +4,7 @@
 #include "widgets/widgetslog.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPalette>
@@ -371,6 +372,24 @@ bool TImageView::viewportEvent(QEvent* event)
         break;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TImageView::wheelEvent(QWheelEvent* event)
+{
+    const bool scrolls = horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+    if (FImage.isNull() || scrolls || event->modifiers() != Qt::NoModifier) {
+        FWheelTurned = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    FWheelTurned += event->angleDelta().y();
+    constexpr int notch = 120;
+    while (std::abs(FWheelTurned) >= notch) {
+        const int step = FWheelTurned < 0 ? 1 : -1;
+        FWheelTurned += step * notch;
+        emit WheelBrowsed(step);
+    }
+    event->accept();
 }
 
 void TImageView::paintEvent(QPaintEvent*)
