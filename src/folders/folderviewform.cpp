@@ -554,10 +554,22 @@ void TFolderViewForm::PushItemsToStrip()
     QList<TThumbnailItem> items;
     items.reserve(FModel->GetCount());
     const bool captions = FHost.ShowThumbNames();
-    for (int i = 0; i < FModel->GetCount(); ++i)
-        items.append({FModel->Entry(i).FileName, captions ? FModel->GetCaption(FModel->Names()[i]) : QString()});
+    QHash<QString, std::pair<QDateTime, qint64>> stamps;
+    stamps.reserve(FModel->GetCount());
+    QList<int> rewritten;
+    for (int i = 0; i < FModel->GetCount(); ++i) {
+        const PictureEntry& entry = FModel->Entry(i);
+        items.append({entry.FileName, captions ? FModel->GetCaption(FModel->Names()[i]) : QString()});
+        const std::pair<QDateTime, qint64> stamp{entry.Modified, entry.FileSize};
+        if (const auto before = FStripStamps.constFind(entry.FileName); before != FStripStamps.cend() && *before != stamp)
+            rewritten << i;
+        stamps.insert(entry.FileName, stamp);
+    }
+    FStripStamps = std::move(stamps);
     ThumbView->SetCaptionsVisible(captions);
     ThumbView->SetItems(items);
+    for (const int index : std::as_const(rewritten))
+        ThumbView->ReloadThumbnail(index);
     FFilm->UpdateScrollRange();
     FFilm->DrawFilmHoles(-1, true);
     // A new listing is followed on this thread by the selection and the picture it shows: the

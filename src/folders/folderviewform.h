@@ -3,6 +3,8 @@
 #include "folders/folderviewcontroller.h"
 #include "widgets/thumbnailhint.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -192,6 +194,9 @@ private:
     QPoint FPressPosition;
     Qt::KeyboardModifiers FPressModifiers;
     bool FDragging = false;
+    // The file stamp (time, size) each path had when the strip last took it: a file rewritten in
+    // place keeps its path, and its thumbnail must still be made again.
+    QHash<QString, std::pair<QDateTime, qint64>> FStripStamps;
 };
 
 } // namespace orv

@@ -52,6 +52,7 @@ struct TIOParams {
     QRect GifFrameRect;             ///< where the frame lies on the logical screen; null when not read from a GIF
     QList<QByteArray> GifComments;  ///< comment extensions before the frame
     QList<QByteArray> GifAppExtensions; ///< other application extensions before the frame, as stored: sub-blocks with their lengths
+    bool Damaged = false; ///< decoded only in part: the file is truncated or damaged
 };
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "core/filetypes.h"
 #include "core/picturenames.h"
+#include "widgets/controlroutines.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -40,7 +41,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setFixedSize(ButtonWidth, ButtonHeight);
+    button->setFixedHeight(ButtonHeight);
     return button;
 }
 
@@ -210,22 +211,24 @@ void THelpDlg::ArrangeControls()
     Bevel1->setGeometry(BevelLeft, BevelTop, DialogWidth - 2 * BevelLeft, bevelHeight);
 
     const int buttonsTop = Bevel1->geometry().bottom() + 1 + 8;
-    QList<QPushButton*> shown;
+    QList<QAbstractButton*> shown;
     for (QPushButton* button : {BtnOkay, BtnCancel, BtnOptional})
         if (!button->isHidden())
             shown << button;
+    // One width for all, wider than the usual where a caption needs it ("Discard Changes").
+    const int width = UniformButtonWidth(shown, ButtonWidth);
     const int middle = DialogWidth / 2;
     if (shown.size() == 3) {
-        int left = qRound((DialogWidth - 3.0 * ButtonWidth) / 2) - 10;
-        for (QPushButton* button : shown) {
+        int left = qRound((DialogWidth - 3.0 * width) / 2) - 10;
+        for (QAbstractButton* button : shown) {
             button->move(left, buttonsTop);
-            left += ButtonWidth + 5;
+            left += width + 5;
         }
     } else if (shown.size() == 2) {
-        shown[0]->move(middle - 5 - ButtonWidth, buttonsTop);
+        shown[0]->move(middle - 5 - width, buttonsTop);
         shown[1]->move(middle + 5, buttonsTop);
     } else if (shown.size() == 1) {
-        shown[0]->move((DialogWidth - ButtonWidth) / 2, buttonsTop);
+        shown[0]->move((DialogWidth - width) / 2, buttonsTop);
     }
     setFixedHeight(buttonsTop + ButtonHeight + 8);
 }

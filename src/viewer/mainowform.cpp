@@ -448,6 +448,7 @@ void TMainOWForm::WireCommands()
     connect(SBtnOpenWeb, &QToolButton::clicked, this, &TMainOWForm::OpenWebDialog);
     connect(SBtnPrevious, &QToolButton::clicked, this, &TMainOWForm::ShowPreviousPicture);
     connect(SBtnNext, &QToolButton::clicked, this, &TMainOWForm::ShowNextPicture);
+    connect(ImageEnView1, &TImageView::WheelBrowsed, this, [this](int step) { step > 0 ? ShowNextPicture() : ShowPreviousPicture(); });
     connect(SBtnPrevPage, &QToolButton::clicked, FDisplay, &TPictureDisplay::ShowPreviousPage);
     connect(SBtnNextPage, &QToolButton::clicked, FDisplay, &TPictureDisplay::ShowNextPage);
 
@@ -564,6 +565,8 @@ void TMainOWForm::WireEditing()
     connect(FEditor, &TEditController::Changed, this, enableRotateButtons);
     connect(FDisplay, &TPictureDisplay::PictureChanged, this, enableRotateButtons);
     connect(FFrames, &TFrameAnimator::StateChanged, this, enableRotateButtons);
+    connect(FSlideShow, &TSlideShow::StateChanged, this, enableRotateButtons); // editable again when it stops
+    connect(FSlideShow, &TSlideShow::StateChanged, FEditMenus, &TEditMenus::UpdateCommands);
     enableRotateButtons();
 }
 
@@ -783,10 +786,11 @@ void TMainOWForm::ApplyFullScreen(bool fullScreen)
 bool TMainOWForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel && FFolderTabs) {
-        // The wheel steps the filmstrip of the current view while its thumbnails have the focus.
+        // The wheel steps the filmstrip of the current view while its thumbnails have the focus;
+        // over the picture it is the picture's.
         const auto* widget = qobject_cast<QWidget*>(watched);
         TFolderViewForm* view = CurrentFolderForm();
-        if (widget && widget->window() == this && view && view->ThumbView->hasFocus()) {
+        if (widget && widget->window() == this && view && view->ThumbView->hasFocus() && !ImageEnView1->isAncestorOf(widget)) {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             QScrollBar* bar = view->ThumbScrollBar;
             if (delta != 0)
@@ -1075,7 +1079,7 @@ bool TMainOWForm::IsCurrentFolderWeb() const
 void TMainOWForm::UpdateCaptionAndStatus()
 {
     const TPictureStatusInput input = FDisplay->StatusInput();
-    StatusPanel1->setText(StatusText(FState, input));
+    StatusPanel1->setText(StatusText(FState, input) + FDisplay->DamageNote());
     setWindowTitle(CaptionText(FState, input));
     // A picture shown before its folder was listed leaves the count to the listing, which reports here.
     UpdateBrowseCommands();

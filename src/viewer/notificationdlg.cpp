@@ -2,6 +2,7 @@
 
 #include "core/settingsschema.h"
 #include "core/settingsstore.h"
+#include "widgets/controlroutines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -75,7 +76,7 @@ TNotificationDlg::TNotificationDlg(TSettingsStore& settings, QWidget* parent)
     BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     for (QPushButton* button : {BtnOkay, BtnCancel})
-        button->setFixedSize(ButtonWidth, ButtonHeight);
+        button->setFixedHeight(ButtonHeight);
     connect(BtnOkay, &QPushButton::clicked, this, [this] { done(int(TModalResult::Ok)); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(int(TModalResult::Cancel)); });
     setFixedWidth(LabelLeft * 2 + LabelWidth);
@@ -127,7 +128,8 @@ void TNotificationDlg::ArrangeControls()
     CbDoNotPrompt->move(LabelLeft, LblDetail->geometry().bottom() + 1 + Gap);
     const int buttonsTop = CbDoNotPrompt->geometry().bottom() + 1 + Gap;
     const int middle = width() / 2;
-    BtnOkay->move(middle - 5 - ButtonWidth, buttonsTop);
+    const int buttonWidth = UniformButtonWidth({BtnOkay, BtnCancel}, ButtonWidth);
+    BtnOkay->move(middle - 5 - buttonWidth, buttonsTop);
     BtnCancel->move(middle + 5, buttonsTop);
     setFixedHeight(buttonsTop + ButtonHeight + 8);
 }

@@ -80,6 +80,13 @@ TPictureStatusInput TPictureDisplay::StatusInput() const
     return input;
 }
 
+QString TPictureDisplay::DamageNote() const
+{
+    if (!IsPictureLoaded() || !FPicture.Params.Damaged)
+        return {};
+    return QStringLiteral(" (The file is damaged: only part of the picture could be read.)");
+}
+
 bool TPictureDisplay::ObtainPicture(const QString& path, const TFileStamp& stamp, TDecodedPicture& decoded,
                                     QImage& standIn, QString* error)
 {
@@ -183,11 +190,12 @@ void TPictureDisplay::Show(TFolderViewOps* folderView, const QString& name, bool
     }
     if (!error.isEmpty()) {
         if (listed)
-            ReportLoadFailure(folderView, name, error);
+            ReportLoadFailureOnce(folderView, name, error);
         else
             ClearViewer(); // the listing shows it again, and reports then
         return;
     }
+    FReportedFailures.remove(folderView);
     emit PictureChanged();
     if (FStandInPath.isEmpty()) {
         ReadAhead(folderView, name);
@@ -275,7 +283,7 @@ void TPictureDisplay::EnsureFullPicture()
     if (error.isEmpty())
         error = QStringLiteral("The file changed while it was shown.");
     if (FState.FCurrentFolderView)
-        ReportLoadFailure(FState.FCurrentFolderView, FState.FCurrentName, error);
+        ReportLoadFailureOnce(FState.FCurrentFolderView, FState.FCurrentName, error);
     else
         ClearViewer();
 }
@@ -314,13 +322,31 @@ void TPictureDisplay::ForgetFolderView(TFolderViewOps* folderView)
         FPendingView = nullptr;
     if (FLastView == folderView)
         FLastView = nullptr;
+    FReportedFailures.remove(folderView);
     FCache.DropFolder(folderView->GetFolder());
     FPreloader->SetWanted({}, FStandInPath);
+}
+
+void TPictureDisplay::ReportLoadFailureOnce(TFolderViewOps* folderView, const QString& name, const QString& error)
+{
+    const QString path = AppendToPath(folderView->GetFolder(), name);
+    const TFileStamp stamp = TFileStamp::Of(path);
+    if (const auto reported = FReportedFailures.constFind(folderView);
+        reported != FReportedFailures.cend() && reported->Path == path && reported->Stamp == stamp) {
+        ClearViewer();
+        return;
+    }
+    FReportedFailures.insert(folderView, {path, stamp});
+    ReportLoadFailure(folderView, name, error);
 }
 
 void TPictureDisplay::ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error)
 {
     if (NativeIsFolder(folderView->GetFolder())) {
+        // While the question is up, the caption and status speak of the failed file, not of the
+        // picture shown before it.
+        DropShownPicture();
+        emit PictureChanged();
         const TModalResult answer = FPrompter.ShowError(
             {.Title = QStringLiteral("File Error"),
              .Text = QStringLiteral("The following error occured while attempting to open \"") + name + QStringLiteral("\":"),
@@ -382,17 +408,22 @@ void TPictureDisplay::ReloadPicture()
     emit PictureChanged();
 }
 
-void TPictureDisplay::ClearViewer()
+void TPictureDisplay::DropShownPicture()
 {
     FStandInPath.clear();
-    FPendingView = nullptr;
-    FPreloader->SetWanted({});
-    FState.FCurrentName.clear();
-    FState.FCurrentPath.clear();
     FPicture = TPicture();
     FViewer.SetImage(QImage());
     FFrames.Clear();
     FState.ResetModification();
+}
+
+void TPictureDisplay::ClearViewer()
+{
+    FPendingView = nullptr;
+    FPreloader->SetWanted({});
+    FState.FCurrentName.clear();
+    FState.FCurrentPath.clear();
+    DropShownPicture();
     emit EmptyHintVisible(true);
     emit PictureChanged();
 }

@@ -4,6 +4,7 @@
 #include "viewer/decodedpicturecache.h"
 #include "viewer/picturestate.h"
 
+#include <QHash>
 #include <QObject>
 #include <functional>
 
@@ -60,6 +61,9 @@ public:
     const TPicture& Picture();
     /// What the caption and status texts need besides the state.
     TPictureStatusInput StatusInput() const;
+    /// Appended to the status text while the shown picture is the readable part of a damaged
+    /// file; empty otherwise.
+    QString DamageNote() const;
 
     /// While a browsing key repeats, a step to a picture that is not decoded yet only asks for
     /// it; the picture under the key at its release is shown.
@@ -94,6 +98,10 @@ private:
     bool ObtainPicture(const QString& path, const TFileStamp& stamp, TDecodedPicture& decoded, QImage& standIn,
                        QString* error);
     void ShowFrame(const TPicture& frame);
+    /// The viewer stops showing its picture; the names stay.
+    void DropShownPicture();
+    /// Reports a picture that failed to open, once while its view stays on it (unchanged).
+    void ReportLoadFailureOnce(TFolderViewOps* folderView, const QString& name, const QString& error);
     void ReportLoadFailure(TFolderViewOps* folderView, const QString& name, const QString& error);
     /// Asks before deleting the picture that failed to open; tells why when deleting fails.
     void ConfirmAndDelete(TFolderViewOps* folderView, const QString& name);
@@ -123,6 +131,12 @@ private:
     TFolderViewOps* FPendingView = nullptr;
     QString FPendingName;
     QString FPendingPath;
+    // The failure last reported for each view: a tab switch back to it shows it again, silently.
+    struct TReportedFailure {
+        QString Path;
+        TFileStamp Stamp;
+    };
+    QHash<TFolderViewOps*, TReportedFailure> FReportedFailures;
 };
 
 } // namespace orv

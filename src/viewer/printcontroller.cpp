@@ -105,7 +105,6 @@ bool TPrintController::RunDialog(QPrinter& printer, TDialogKind kind, const QIma
     if (kind == TDialogKind::Preview) {
         TPrintPreviewDlg preview(printer, &FWindow);
         connect(&preview, &TPrintPreviewDlg::PaintRequested, &preview, paintPreview);
-        preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
         return preview.exec() == QDialog::Accepted;
     }
     QPrintDialog dialog(&printer, &FWindow);

@@ -6,6 +6,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -47,6 +48,15 @@ TPrintPreviewDlg::TPrintPreviewDlg(QPrinter& printer, QWidget* parent) : QDialog
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(FPreview, 1);
+
+    // Most of the screen the window is on, so the page is readable at once; its layout alone
+    // would make it a strip of buttons.
+    const QScreen* display = parent ? parent->screen() : screen();
+    if (display) {
+        const QRect area = display->availableGeometry();
+        const QSize size = area.size() * 0.85;
+        setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
+    }
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "widgets/controlroutines.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 
 namespace orv {
@@ -18,6 +19,17 @@ void SetEnabledTree(QWidget* control, bool enabled, const QList<QWidget*>& excep
         if (!child->isWindow())
             SetEnabledTree(child, enabled, exceptions);
     }
+}
+
+int UniformButtonWidth(const QList<QAbstractButton*>& buttons, int least)
+{
+    // The caption and a margin each side; the style's own hint would widen even "OK" past least.
+    int width = least;
+    for (const QAbstractButton* button : buttons)
+        width = std::max(width, button->fontMetrics().horizontalAdvance(button->text()) + 16);
+    for (QAbstractButton* button : buttons)
+        button->setFixedWidth(width);
+    return width;
 }
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class QAbstractButton;
 class QWidget;
 
 namespace orv {
@@ -13,5 +14,9 @@ int ScaleToScreen(const QWidget* form, int value);
 /// Enables or disables control and all its child controls, except the excepted ones. The
 /// children of an excepted control are still visited.
 void SetEnabledTree(QWidget* control, bool enabled, const QList<QWidget*>& exceptions);
+
+/// Gives the buttons one fixed width: least, or wider where a caption needs it to show whole.
+/// Returns that width.
+int UniformButtonWidth(const QList<QAbstractButton*>& buttons, int least);
 
 } // namespace orv

@@ -4,6 +4,7 @@
 #include "widgets/widgetslog.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPalette>
@@ -44,6 +45,14 @@ Qt::BrushStyle HatchOf(int style)
 bool Smooths(TResampleFilter filter)
 {
     return filter != TResampleFilter::None && filter != TResampleFilter::NearestNeighbor;
+}
+
+// The whole pixels a picture of fullSize touches at zoom: a part pixel counts, as in the paint,
+// but not the last bits of a product that should have been whole (800 x 0.6125 is not 490.0).
+QSize ScaledPixels(QSize fullSize, double zoom)
+{
+    const auto whole = [zoom](int side) { return int(std::ceil(side * zoom / 100 - 1e-6)); };
+    return QSize(whole(fullSize.width()), whole(fullSize.height()));
 }
 
 } // namespace
@@ -114,7 +123,7 @@ TImageView::TFitted TImageView::RenderFitted(const QImage& image, QSize viewport
                                                  viewportSize.height() * 100.0 / image.height()));
     if (zoom >= 100)
         return {};
-    const QSize size = QSizeF(image.width() * zoom / 100, image.height() * zoom / 100).toSize();
+    const QSize size = ScaledPixels(image.size(), zoom);
     if (size.isEmpty())
         return {};
     const QRectF source(QPointF(0, 0), QSizeF(size) * (100 / zoom));
@@ -124,7 +133,7 @@ TImageView::TFitted TImageView::RenderFitted(const QImage& image, QSize viewport
 void TImageView::OfferFitted(const TFitted& fitted)
 {
     if (fitted.Tile.isNull() || FReduced || fitted.Zoom != FZoom || fitted.Filter != FFilter
-        || fitted.Tile.size() != ScaledSize().toSize() || (!FShowAlpha && FImage.hasAlphaChannel()))
+        || fitted.Tile.size() != ScaledPixels(FFullSize, FZoom) || (!FShowAlpha && FImage.hasAlphaChannel()))
         return;
     FTile = fitted.Tile;
     FTileRect = QRect(QPoint(0, 0), fitted.Tile.size());
@@ -156,6 +165,11 @@ double TImageView::BitmapZoom() const
 QSizeF TImageView::ScaledSize() const
 {
     return QSizeF(FFullSize.width() * FZoom / 100, FFullSize.height() * FZoom / 100);
+}
+
+QRect TImageView::ScaledBounds() const
+{
+    return QRect(QPoint(0, 0), ScaledPixels(FFullSize, FZoom));
 }
 
 QRectF TImageView::PictureRect() const
@@ -223,10 +237,10 @@ void TImageView::ApplyZoom(double percent, QPointF anchorBitmap, QPointF anchorV
 
 void TImageView::UpdateScrollBars()
 {
-    const QSizeF scaled = ScaledSize();
     const QSize view = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(scaled.width())) - view.width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(scaled.height())) - view.height()));
+    const QSize scaled = ScaledPixels(FFullSize, FZoom);
+    horizontalScrollBar()->setRange(0, std::max(0, scaled.width() - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, scaled.height() - view.height()));
     horizontalScrollBar()->setPageStep(view.width());
     verticalScrollBar()->setPageStep(view.height());
     horizontalScrollBar()->setSingleStep(20);
@@ -360,6 +374,24 @@ bool TImageView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+void TImageView::wheelEvent(QWheelEvent* event)
+{
+    const bool scrolls = horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+    if (FImage.isNull() || scrolls || event->modifiers() != Qt::NoModifier) {
+        FWheelTurned = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    FWheelTurned += event->angleDelta().y();
+    constexpr int notch = 120;
+    while (std::abs(FWheelTurned) >= notch) {
+        const int step = FWheelTurned < 0 ? 1 : -1;
+        FWheelTurned += step * notch;
+        emit WheelBrowsed(step);
+    }
+    event->accept();
+}
+
 void TImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
@@ -423,8 +455,9 @@ void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
         painter.drawImage(visible, image, source);
         return;
     }
-    // The scaled picture in its own pixels; the tile covers the visible part with a margin.
-    const QRect needed = visible.translated(-picture.topLeft()).toAlignedRect();
+    // The scaled picture in its own pixels; the tile covers the visible part with a margin. Both
+    // are bounded alike, or a tile one part pixel short is asked for again after every paint.
+    const QRect needed = visible.translated(-picture.topLeft()).toAlignedRect().intersected(ScaledBounds());
     const bool tileFits = !FTile.isNull() && FTileZoom == FZoom && FTileFilter == FFilter && FTileRect.contains(needed);
     if (tileFits) {
         painter.drawImage(picture.topLeft() + FTileRect.topLeft(), FTile);
@@ -437,10 +470,9 @@ void TImageView::PaintPicture(QPainter& painter, const QRectF& picture)
 
 void TImageView::RequestTile(const QRect& needed)
 {
-    const QRect scaledBounds(QPoint(0, 0), ScaledSize().toSize());
     const QRect tileRect =
         needed.adjusted(-needed.width() / 2, -needed.height() / 2, needed.width() / 2, needed.height() / 2)
-            .intersected(scaledBounds);
+            .intersected(ScaledBounds());
     if (tileRect.isEmpty())
         return;
     if (FTileJob.isRunning() && FPendingZoom == FZoom && FPendingFilter == FFilter && FPendingRect.contains(needed))

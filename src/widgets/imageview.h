@@ -120,15 +120,21 @@ signals:
     void ViewMousePressed(const QPoint& viewPoint, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void ViewEntered();
     void ViewLeft();
+    /// The wheel turned a notch over a picture that is wholly in view, where it has nothing to
+    /// scroll: 1 down (onwards), -1 up.
+    void WheelBrowsed(int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QSizeF ScaledSize() const;
+    /// The scaled picture's pixels, a part pixel at the end included.
+    QRect ScaledBounds() const;
     /// Zoom in percent of the drawn bitmap's own pixels (differs from FZoom for a stand-in).
     double BitmapZoom() const;
     void WaitForFullImage() const;
@@ -158,6 +164,7 @@ private:
     int FBackgroundStyle = bsSolid;
     TResampleFilter FFilter = TResampleFilter::FastLinear;
     bool FShowAlpha = true;
+    int FWheelTurned = 0; // eighths of a degree not yet taken as a notch (fine-grained wheels)
 
     // The scaled part last drawn: its place in scaled-picture pixels and what it was made for.
     QImage FTile;

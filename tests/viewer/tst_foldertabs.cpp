@@ -3,6 +3,7 @@
 #include "viewer/folderwindow.h"
 #include "viewer/mainmenus.h"
 #include "viewer/recentfolders.h"
+#include "viewer/zoomcontroller.h"
 #include "widgets/imageview.h"
 
 #include "widgets/thumbnailstrip.h"
@@ -362,6 +363,62 @@ private slots:
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view->ThumbView, &down);
         QCOMPARE(view->ThumbScrollBar->value(), before + view->ThumbScrollBar->singleStep());
+    }
+
+    void WheelOverAFittedPictureBrowsesWhereverTheFocusIs()
+    {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        W->Form->OpenPath(W->MakeFolder("many", names) + "/", false, false);
+        W->WaitForListings();
+        TFolderViewForm* view = W->Current();
+        QWindow* window = W->Form->windowHandle();
+        const auto wheel = [&](QWidget* over, int delta) {
+            const QPoint at = over->mapTo(W->Form.get(), over->rect().center());
+            QWheelEvent turn(at, W->Form->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(window, &turn);
+        };
+        // A click on a thumbnail gives the filmstrip the focus.
+        TThumbnailStrip* strip = view->ThumbView;
+        const QPoint thumb(strip->CellLeft(0) - strip->ViewX() + strip->ThumbnailSize() / 2, strip->height() / 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, strip->mapTo(W->Form.get(), thumb));
+        QTRY_VERIFY(strip->hasFocus());
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("p00.png"));
+        const int scrolled = view->ThumbScrollBar->value();
+
+        QWidget* picture = W->Form->ImageEnView1->viewport();
+        wheel(picture, -120);
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("p01.png"));
+        wheel(picture, -60); // half a notch of a fine wheel: not yet
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("p01.png"));
+        wheel(picture, -60);
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("p02.png"));
+        wheel(picture, 120);
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("p01.png"));
+        QCOMPARE(view->ThumbScrollBar->value(), scrolled);
+
+        // Over the filmstrip the wheel scrolls it.
+        wheel(strip, -120);
+        QCOMPARE(view->ThumbScrollBar->value(), scrolled + view->ThumbScrollBar->singleStep());
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("p01.png"));
+    }
+
+    void WheelOverAPictureLargerThanTheViewScrollsIt()
+    {
+        const QString folder = W->MakeFolder("big", {"a.png", "b.png"}, QSize(2000, 3000));
+        W->Form->Zoom().ToggleAutoFit(); // shown at 100 %
+        W->Form->OpenPath(folder + "/", false, false);
+        W->WaitForListings();
+        TImageView* viewer = W->Form->ImageEnView1;
+        QVERIFY(viewer->verticalScrollBar()->maximum() > 0);
+        const QPoint at = viewer->viewport()->mapTo(W->Form.get(), viewer->viewport()->rect().center());
+        QWheelEvent turn(at, W->Form->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(W->Form->windowHandle(), &turn);
+        QVERIFY(viewer->verticalScrollBar()->value() > 0);
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("a.png"));
     }
 
     void OpenedFoldersBecomeTheMostRecent()

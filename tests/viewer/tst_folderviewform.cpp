@@ -1,3 +1,4 @@
+#include "viewer/editcontroller.h"
 #include "viewer/folderwindow.h"
 #include "widgets/thumbnailstrip.h"
 
@@ -239,6 +240,28 @@ private slots:
             highlighted << FView->Model().IndexOfName(name);
         QCOMPARE(FView->ThumbView->Highlighted(), highlighted);
         QCOMPARE(W->Form->windowTitle(), "Orvella - " + FFolder + '/' + selected.first());
+    }
+
+    void ASavedPictureGetsItsNewThumbnailInItsPlace()
+    {
+        const QStringList order = StripNames();
+        const int index = int(order.indexOf("a.bmp"));
+        TThumbnailStrip* strip = FView->ThumbView;
+        QTRY_VERIFY(!strip->Thumbnail(index).isNull());
+        QVERIFY(strip->Thumbnail(index).width() > strip->Thumbnail(index).height()); // 40 x 30
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("a.bmp"));
+        W->Form->activateWindow();
+        QTest::keyClick(W->Form->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([this] { return !W->Form->Editor().IsBusy(); }, 20000));
+        QVERIFY(W->Form->IsModified());
+        QTest::keyClick(W->Form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!W->Form->IsModified());
+        TFolderWindow::WaitForListings();
+        QTRY_VERIFY(!strip->Thumbnail(index).isNull() && strip->Thumbnail(index).width() < strip->Thumbnail(index).height());
+        QCOMPARE(StripNames(), order);
+        QTest::qWait(300); // a late notice of the rewrite moves nothing either
+        QCOMPARE(StripNames(), order);
+        QVERIFY(strip->Thumbnail(index).width() < strip->Thumbnail(index).height());
     }
 };
 

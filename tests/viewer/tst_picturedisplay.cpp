@@ -1,6 +1,7 @@
 #include "core/nativefilename.h"
 #include "core/settingsstore.h"
 #include "imaging/imageio.h"
+#include "support/paintcounter.h"
 #include "support/scriptedprompter.h"
 #include "support/testpictures.h"
 #include "viewer/fakefolderview.h"
@@ -220,6 +221,21 @@ private slots:
         QCOMPARE(FForm->State().FCurrentName, QStringLiteral("big.jpg"));
         QVERIFY(Near(Viewer().Image().pixel(2000, 1500), ColourOf(2)));
         QVERIFY(Near(PaintedCentre(Viewer()), ColourOf(2)));
+    }
+
+    void AWindowAtRestDoesNoWork()
+    {
+        // A photo fitted at a zoom that is no whole percentage, as most first pictures are.
+        const QString folder = W->MakeFolder("rest", {});
+        QVERIFY(Save(folder + "/photo.jpg", Ramp(800, 600)));
+        QVERIFY(W->OpenFolder(folder + "/"));
+        QTRY_COMPARE(FForm->State().FCurrentName, QStringLiteral("photo.jpg"));
+        QVERIFY(Viewer().Zoom() < 100 && Viewer().Zoom() != std::floor(Viewer().Zoom()));
+        TPaintCounter counter(Viewer().viewport());
+        QVERIFY2(counter.ComesToRest(), qPrintable(QStringLiteral("%1 paints, still painting").arg(counter.Paints)));
+        const int settled = counter.Paints;
+        QTest::qWait(500);
+        QCOMPARE(counter.Paints, settled);
     }
 
     void SmallOrOtherPicturesNeedNoStandIn_data()

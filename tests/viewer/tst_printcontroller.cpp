@@ -6,9 +6,12 @@
 #include "viewer/cursortools.h"
 #include "viewer/outputmenus.h"
 #include "viewer/printcontroller.h"
+#include "viewer/printpreviewdlg.h"
 #include "widgets/imageview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
@@ -63,6 +66,7 @@ private slots:
     void cancelledSelectionKeepsSettings();
     void unwritableOutputIsReported();
     void nothingToPrintWithoutPicture();
+    void previewOpensLargeEnoughToSeeThePage();
 };
 
 void TestPrintController::layoutFitsAndCentres_data()
@@ -224,6 +228,29 @@ void TestPrintController::nothingToPrintWithoutPicture()
     W->Form->OutputMenus().UpdateEnabled();
     QVERIFY(!W->Form->OutputMenus().Item(QStringLiteral("Print"))->isEnabled());
     QVERIFY(W->Form->OutputMenus().Item(QStringLiteral("PrinterSetup"))->isEnabled());
+}
+
+void TestPrintController::previewOpensLargeEnoughToSeeThePage()
+{
+    Show(Flat(300, 200, qRgb(20, 200, 30)), QStringLiteral("green.png"));
+    QSize opened, restored;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<TPrintPreviewDlg*>(QApplication::activeModalWidget()));
+        QWidget* preview = QApplication::activeModalWidget();
+        opened = preview->size();
+        // A window manager may not maximise it, or the user may restore it: its own size counts.
+        preview->setWindowState(Qt::WindowNoState);
+        QTest::qWait(50);
+        restored = preview->size();
+        preview->close();
+    });
+    W->Form->OutputMenus().Item(QStringLiteral("PrintPreview"))->trigger();
+    const QSize screen = W->Form->screen()->availableGeometry().size();
+    for (const QSize& size : {opened, restored}) {
+        QVERIFY2(size.width() >= screen.width() * 6 / 10 && size.height() >= screen.height() * 6 / 10,
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(size.width()).arg(size.height()).arg(screen.width()).arg(screen.height())));
+        QVERIFY(size.width() <= screen.width() && size.height() <= screen.height());
+    }
 }
 
 QTEST_MAIN(TestPrintController)

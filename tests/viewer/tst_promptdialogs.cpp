@@ -126,9 +126,18 @@ private slots:
             QCOMPARE(dialog.BtnCancel->text(), QStringLiteral("Save As..."));
             QCOMPARE(dialog.BtnOptional->text(), QStringLiteral("Discard Changes"));
             QVERIFY(dialog.ImgQuestion->isVisible() && !dialog.ImgError->isVisible());
-            QCOMPARE(dialog.BtnOkay->x(), qRound((dialog.width() - 3 * 75.0) / 2) - 10);
-            QCOMPARE(dialog.BtnCancel->x(), dialog.BtnOkay->x() + 80);
-            QCOMPARE(dialog.BtnOptional->x(), dialog.BtnCancel->x() + 80);
+            // Every caption shows whole, on buttons of one width, no narrower than 75.
+            const int width = dialog.BtnOkay->width();
+            for (QPushButton* button : {dialog.BtnOkay, dialog.BtnCancel, dialog.BtnOptional}) {
+                QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 12,
+                         qPrintable(button->text()));
+                QCOMPARE(button->width(), width);
+            }
+            QVERIFY(width >= 75);
+            QCOMPARE(dialog.BtnOkay->x(), qRound((dialog.width() - 3.0 * width) / 2) - 10);
+            QCOMPARE(dialog.BtnCancel->x(), dialog.BtnOkay->x() + width + 5);
+            QCOMPARE(dialog.BtnOptional->x(), dialog.BtnCancel->x() + width + 5);
+            QVERIFY(dialog.BtnOkay->x() >= 0 && dialog.BtnOptional->geometry().right() < dialog.width());
             QCOMPARE(dialog.BtnOkay->y(), dialog.Bevel1->geometry().bottom() + 1 + 8);
             QCOMPARE(dialog.MmoHelpDetail->toPlainText().split('\n').size(), 5);
             PressKey(dialog, Qt::Key_Escape); // picks none of the three: the caller stays put

@@ -448,6 +448,28 @@ private slots:
         QVERIFY(!form.CurrentFolderForm()->ThumbnailDisplayLocked());
     }
 
+    void EscDuringATransitionGivesTheRotateButtonsBack()
+    {
+        TShow show = OpenShow([](TSettingsStore& settings) { settings.WriteInt("TransitionTime", 1200); }, "p01.bmp");
+        TMainOWForm& form = *show.Window->Form;
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.SBtnRotateCW->isEnabled());
+        form.SlideShow().StartSlideShow();
+        form.SlideShow().SlideShowTimerTimer();
+        QCOMPARE(form.State().FCurrentName, QStringLiteral("p02.bmp"));
+        QVERIFY(form.ImageEnView1->TransitionRunning());
+        QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+        QVERIFY(!form.IsSlideShowRunning());
+        QTRY_VERIFY(!form.isFullScreen());
+        QVERIFY(form.SBtnRotateCW->isEnabled());
+        QVERIFY(form.SBtnRotateCCW->isEnabled());
+        // And a click on it turns the picture (49 x 36).
+        QTRY_VERIFY(form.SBtnRotateCW->isVisible());
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                          form.SBtnRotateCW->mapTo(&form, form.SBtnRotateCW->rect().center()));
+        QTRY_COMPARE(form.ImageEnView1->ImageSize(), QSize(36, 49));
+    }
+
     void TransitionRunsFromTheOldToTheNewPictureAndReleasesTheThumbnails()
     {
         TShow show = OpenShow([](TSettingsStore& settings) { settings.WriteInt("TransitionTime", 400); }, "p01.bmp");

@@ -1,3 +1,4 @@
+#include "support/paintcounter.h"
 #include "widgets/imageview.h"
 
 #include <QtTest>
@@ -114,6 +115,50 @@ private slots:
         const QPoint last(view->viewport()->width() - 1, view->viewport()->height() - 1);
         QTRY_COMPARE(shot().pixel(last), whole.pixel(last + QPoint(100, 60)));
         QCOMPARE(shot().pixel(0, 0), whole.pixel(100, 60));
+    }
+
+    void IdleViewDoesNoWork_data()
+    {
+        QTest::addColumn<QSize>("viewSize");
+        QTest::addColumn<double>("zoom"); // 0: shrunk to fit
+        QTest::addColumn<int>("filter");
+        QTest::newRow("fitted at 81.67 %") << QSize(700, 490) << 0.0 << int(TResampleFilter::FastLinear);
+        QTest::newRow("fitted, named kernel") << QSize(700, 490) << 0.0 << int(TResampleFilter::Lanczos3);
+        QTest::newRow("33.3 %") << QSize(640, 480) << 33.3 << int(TResampleFilter::FastLinear);
+        QTest::newRow("33.3 %, bicubic") << QSize(640, 480) << 33.3 << int(TResampleFilter::Bicubic);
+        QTest::newRow("scrolled at 123.4 %") << QSize(500, 400) << 123.4 << int(TResampleFilter::Bilinear);
+    }
+
+    void IdleViewDoesNoWork()
+    {
+        QFETCH(QSize, viewSize);
+        QFETCH(double, zoom);
+        QFETCH(int, filter);
+        auto view = MakeView(viewSize.width(), viewSize.height());
+        view->SetZoomFilter(TResampleFilter(filter));
+        view->SetAutoShrink(zoom == 0);
+        view->SetImage(Pattern(800, 600));
+        if (zoom != 0) {
+            view->SetZoom(zoom);
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        TPaintCounter counter(view->viewport());
+        QVERIFY2(counter.ComesToRest(), qPrintable(QStringLiteral("%1 paints, still painting").arg(counter.Paints)));
+        const int settled = counter.Paints;
+        QTest::qWait(500);
+        QCOMPARE(counter.Paints, settled);
+        if (zoom == 0) {
+            // At rest the whole smooth rendering shows, its part pixel at the end included.
+            const QSize scaled(654, 490);
+            const QImage smooth = ResampleRegion(Pattern(800, 600), QRectF(QPointF(0, 0), QSizeF(scaled) * (100 / view->Zoom())),
+                                                 scaled, TResampleFilter(filter));
+            const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int left = int(view->PictureRect().left());
+            for (const QPoint& at : {QPoint(0, 0), QPoint(301, 207), QPoint(653, 489)})
+                QCOMPARE(shot.pixel(at + QPoint(left, 0)), smooth.pixel(at));
+        }
     }
 
     void ReportsPointerMoves()
