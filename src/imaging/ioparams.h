@@ -40,6 +40,10 @@ struct TIOParams {
     QMap<QString, QString> Exif;    ///< EXIF fields by tag name ("Exif.Image.Make")
     QSize ExifThumbnailSize;        ///< empty when the file embeds no EXIF thumbnail
     QList<TIptcItem> Iptc;
+
+    int Orientation = 1;            ///< the file's EXIF orientation (1..8); the pixels read are upright
+    bool Damaged = false;           ///< the file ends early or is damaged; the part that decodes was read
+    int JpegSourceQuality = 0;      ///< the quality estimated from the file's own tables; 0 for none
 };
 
 } // namespace orv
