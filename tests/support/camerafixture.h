@@ -78,6 +78,9 @@ inline QByteArray CameraIcc(int iccChunks = 2)
     QByteArray profile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
     while (profile.size() <= (iccChunks - 1) * 65519)
         profile += QByteArray::number(profile.size()).rightJustified(8, '.');
+    // The header's size field covers the tail, as a profile's own reader checks.
+    for (int i = 0; i < 4; ++i)
+        profile[i] = char(quint32(profile.size()) >> (24 - 8 * i));
     return profile;
 }
 

@@ -91,6 +91,7 @@ TImageStatus RewriteJpegMetadata(const QString& path, const std::function<void(E
             if (image->imageType() != Exiv2::ImageType::jpeg)
                 return TImageStatus::Failed(QStringLiteral("%1 is not a JPEG file.").arg(path));
             image->readMetadata();
+            image->writeXmpFromPacket(true); // the packet as it was, not as Exiv2 would rewrite it
             edit(*image);
             image->writeMetadata();
             Exiv2::BasicIo& io = image->io();
@@ -169,12 +170,16 @@ QByteArray MakeXmpUpright(const QByteArray& packet, QSize size)
     return changed ? text.toUtf8() : packet;
 }
 
-// The XMP, ICC and comment segments of a source: its own segments when it is a JPEG file, else
-// what Exiv2 read from it (image has read its metadata).
-QList<TJpegSegment> CarriedSegments(const QByteArray& source, Exiv2::Image& image)
+// The XMP, ICC and comment segments of a JPEG source, as they are.
+QList<TJpegSegment> CarriedSegments(const QByteArray& source)
 {
-    if (TJpegSegments segments; segments.Parse(source))
-        return segments.XmpIccAndComments();
+    TJpegSegments segments;
+    return segments.Parse(source) ? segments.XmpIccAndComments() : QList<TJpegSegment>();
+}
+
+// The same made from what Exiv2 read from a source of another format.
+QList<TJpegSegment> CarriedSegments(Exiv2::Image& image)
+{
     QList<TJpegSegment> carried;
     if (!image.xmpPacket().empty())
         carried.append(XmpSegment(QByteArray::fromStdString(image.xmpPacket())));
@@ -207,15 +212,16 @@ TImageStatus CarryJpegMetadata(const QString& from, QSize size, QByteArray& jpeg
     QMutexLocker lock(&ExivLock());
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
-    QList<TJpegSegment> carried;
+    QList<TJpegSegment> carried = CarriedSegments(source);
     try {
         Exiv2::Image::AutoPtr original = Exiv2::ImageFactory::open(Bytes(source), long(source.size()));
         original->readMetadata();
         exif = original->exifData();
         iptc = original->iptcData();
-        carried = CarriedSegments(source, *original);
+        if (!source.startsWith("\xFF\xD8"))
+            carried = CarriedSegments(*original);
     } catch (const std::exception&) {
-        return TImageStatus::Ok(); // not a format with metadata Exiv2 knows
+        // Not a format with metadata Exiv2 knows, or metadata it cannot read: what is kept as it is still goes.
     }
     if (exif.empty() && iptc.empty() && carried.isEmpty())
         return TImageStatus::Ok();

@@ -14,8 +14,9 @@ constexpr qsizetype MaxPayload = 0xFFFF - 2;
 const QByteArrayView XmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
 const QByteArrayView ExtendedXmpHeader("http://ns.adobe.com/xmp/extension/\0", 35);
 const QByteArrayView IccHeader("ICC_PROFILE\0", 12);
-// The header plus the chunk's number and the count of chunks.
-constexpr qsizetype IccChunkData = MaxPayload - 14;
+// What Exiv2 puts in a chunk: it misreads chunks of the largest length (65519 bytes of profile),
+// and it rewrites our files' metadata later (IPTC, EXIF thumbnails).
+constexpr qsizetype IccChunkData = 65496;
 
 bool IsApplicationOrComment(int marker)
 {
