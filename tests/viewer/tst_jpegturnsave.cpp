@@ -1,11 +1,14 @@
 #include "core/filereplace.h"
 #include "core/nativefilename.h"
+#include "dialogs/filepropertiesdlg.h"
 #include "imaging/imageio.h"
 #include "support/camerafixture.h"
 #include "support/scriptedprompter.h"
 #include "support/testfiles.h"
 #include "viewer/editcontroller.h"
 #include "viewer/editmenus.h"
+#include "viewer/filecommands.h"
+#include "viewer/outputmenus.h"
 #include "viewer/folderwindow.h"
 #include "viewer/mainowform.h"
 #include "viewer/picturestate.h"
@@ -192,6 +195,18 @@ private slots:
         QCOMPARE(metadata.Orientation, 1);
         QVERIFY(metadata.Icc == CameraIcc());
         QCOMPARE(metadata.Comment, CameraComment());
+    }
+
+    // File Properties, opened from the window's menu, gives the photo's dimensions as shown.
+    void PropertiesGiveUprightDimensions()
+    {
+        QByteArray camera;
+        QVERIFY(!ShowPhoto("props.jpg", Scene(240, 320), 6, camera).isEmpty());
+        FForm->FileCommands().SetFileManagerCall([](const QString&) { return false; });
+        FForm->FileCommands().SetDialogRunner([](QDialog&) { return 0; });
+        FForm->OutputMenus().UpdateEnabled();
+        FForm->OutputMenus().Item(QStringLiteral("FileProperties"))->trigger();
+        QCOMPARE(FForm->FileCommands().PropertiesDialog().Value(QStringLiteral("Dimensions:")), QStringLiteral("240 x 320"));
     }
 
     // Another program rewrote the file meanwhile: its blocks are not the ones shown, so the
