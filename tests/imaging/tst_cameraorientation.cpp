@@ -9,34 +9,7 @@
 #include <QImageReader>
 #include <QtTest>
 
-#include <cmath>
-
 using namespace orv;
-
-namespace {
-
-double Psnr(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 0;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                sum += d * d;
-        }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-double LikeScene(const QImage& scene, const QImage& image)
-{
-    return Psnr(scene.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), image);
-}
-
-} // namespace
 
 // Camera portraits stored on their side show upright wherever a picture is shown small or
 // measured: our thumbnails (from the EXIF thumbnail and from the pixels), the desktop's

@@ -5,67 +5,9 @@
 #include "imaging/saveimage.h"
 #include "support/camerafixture.h"
 
-#include <QProcess>
 #include <QtTest>
 
-#include <cmath>
-
 using namespace orv;
-
-namespace {
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file;
-    return OpenFileForReading(file, path) ? file.readAll() : QByteArray();
-}
-
-TPicture Decode(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TPicture picture;
-    if (!TJpegCodec().Read(buffer, 0, picture, {}))
-        return {};
-    return picture;
-}
-
-// What jpegtran makes of jpeg with these options, metadata left out.
-QByteArray Jpegtran(const QStringList& options, const QByteArray& jpeg)
-{
-    QProcess process;
-    process.start(QStringLiteral("jpegtran"), QStringList{"-copy", "none", "-perfect"} + options);
-    if (!process.waitForStarted())
-        return {};
-    process.write(jpeg);
-    process.closeWriteChannel();
-    process.waitForFinished();
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
-
-double Psnr(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 0;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                sum += d * d;
-        }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-double LikeScene(const QImage& scene, const QImage& image)
-{
-    return Psnr(scene.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), image);
-}
-
-} // namespace
 
 // A camera photo turned and flipped by the user is saved by turning its compressed blocks: the
 // pixels are jpegtran's, the tag is 1, and everything else the camera wrote is still there.
@@ -88,7 +30,7 @@ class TestJpegLossless : public QObject {
         QCOMPARE(metadata.IccChunks, 2);
         QVERIFY(metadata.Icc == CameraIcc());
         QCOMPARE(metadata.Comment, CameraComment());
-        const TPicture thumbnail = Decode(metadata.Thumbnail);
+        const TPicture thumbnail = DecodeJpeg(metadata.Thumbnail);
         QCOMPARE(thumbnail.Image.width() > thumbnail.Image.height(), scene.width() > scene.height());
         QVERIFY2(LikeScene(scene, thumbnail.Image) > 22, "the EXIF thumbnail is upright");
     }
@@ -133,10 +75,10 @@ private slots:
         QVERIFY(saved);
         QVERIFY2(*saved, qPrintable(saved->ErrorText()));
 
-        const QByteArray bytes = ReadBytes(path);
+        const QByteArray bytes = ReadFileBytes(path);
         const QByteArray expected = Jpegtran(jpegtran, camera);
         QVERIFY(!expected.isEmpty());
-        const TPicture ours = Decode(bytes), theirs = Decode(expected);
+        const TPicture ours = DecodeJpeg(bytes), theirs = DecodeJpeg(expected);
         QVERIFY(!ours.Image.isNull());
         QCOMPARE(ours.Params.Orientation, 1);
         QCOMPARE(ours.Image, theirs.Image);
@@ -169,7 +111,7 @@ private slots:
         const std::optional<TImageStatus> saved = SaveJpegTurned(path, TOrientation::FromExif(edits), path);
         QCOMPARE(saved.has_value(), lossless);
         if (!lossless)
-            QVERIFY(ReadBytes(path) == camera);
+            QVERIFY(ReadFileBytes(path) == camera);
     }
 
     void OtherTargetsAndFilesAreLeftToTheEncoder()
@@ -200,8 +142,8 @@ private slots:
         picture.Image = edited;
         QVERIFY(SaveImageAs(path, picture, nullptr, true, 80, false, {}, path));
 
-        const QByteArray bytes = ReadBytes(path);
-        const TPicture saved = Decode(bytes);
+        const QByteArray bytes = ReadFileBytes(path);
+        const TPicture saved = DecodeJpeg(bytes);
         QCOMPARE(saved.Params.JpegQuality, 92);
         QCOMPARE(saved.Params.Orientation, 1);
         QVERIFY2(Psnr(edited, saved.Image) > 34, "encoded at the source's quality");

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/nativefilename.h"
 #include "imaging/codecs/jpegcodec.h"
 #include "imaging/metadata/jpegsegments.h"
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
+#include <QProcess>
 #include <QTransform>
 
+#include <cmath>
 #include <exiv2/exiv2.hpp>
 
 namespace orv {
@@ -156,6 +160,62 @@ inline TCameraMetadata ReadCameraMetadata(const QByteArray& jpeg)
         }
     }
     return found;
+}
+
+/// Every byte of the file at path (by its exact bytes); empty when it cannot be read.
+inline QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file;
+    return OpenFileForReading(file, path) ? file.readAll() : QByteArray();
+}
+
+/// A JPEG in memory as the viewer reads it (upright by its tag); empty when it cannot be read.
+inline TPicture DecodeJpeg(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TPicture picture;
+    if (!TJpegCodec().Read(buffer, 0, picture, {}))
+        return {};
+    return picture;
+}
+
+/// What jpegtran makes of jpeg with these options (a perfect transform, no metadata); empty when
+/// it fails.
+inline QByteArray Jpegtran(const QStringList& options, const QByteArray& jpeg)
+{
+    QProcess process;
+    process.start(QStringLiteral("jpegtran"), QStringList{"-copy", "none", "-perfect"} + options);
+    if (!process.waitForStarted())
+        return {};
+    process.write(jpeg);
+    process.closeWriteChannel();
+    process.waitForFinished();
+    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
+}
+
+/// Peak signal-to-noise ratio of two pictures in dB (99 when equal, 0 when their sizes differ).
+inline double Psnr(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return 0;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                sum += d * d;
+        }
+    const double mse = sum / (3.0 * x.width() * x.height());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+/// How closely image shows scene (scaled to the image's size), as Psnr().
+inline double LikeScene(const QImage& scene, const QImage& image)
+{
+    return Psnr(scene.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), image);
 }
 
 } // namespace orv

@@ -15,43 +15,9 @@
 #include "widgets/imageview.h"
 
 #include <QAction>
-#include <QProcess>
 #include <QtTest>
 
 using namespace orv;
-
-namespace {
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file;
-    return OpenFileForReading(file, path) ? file.readAll() : QByteArray();
-}
-
-TPicture Decode(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TPicture picture;
-    if (!TJpegCodec().Read(buffer, 0, picture, {}))
-        return {};
-    return picture;
-}
-
-QByteArray Jpegtran(const QStringList& options, const QByteArray& jpeg)
-{
-    QProcess process;
-    process.start(QStringLiteral("jpegtran"), QStringList{"-copy", "none", "-perfect"} + options);
-    if (!process.waitForStarted())
-        return {};
-    process.write(jpeg);
-    process.closeWriteChannel();
-    process.waitForFinished();
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
-
-} // namespace
 
 // A camera photo shown upright in the window, turned with Ctrl+R and saved with Ctrl+S or by
 // browsing on: the file on disk is turned without loss, upright with tag 1, and keeps what the
@@ -83,8 +49,7 @@ class TestJpegTurnSave : public QObject {
         if (!QTest::qWaitFor([&] { return FForm->IsPictureLoaded() && FForm->State().FCurrentPath == path; }, 10000))
             return {};
         FForm->activateWindow();
-        QTest::qWaitForWindowActive(FForm);
-        return path;
+        return QTest::qWaitForWindowActive(FForm) ? path : QString();
     }
 
 private slots:
@@ -142,8 +107,8 @@ private slots:
         }
         QVERIFY(W->Prompter->Questions().isEmpty());
 
-        const QByteArray saved = ReadBytes(path);
-        const TPicture ours = Decode(saved), theirs = Decode(Jpegtran(jpegtran, camera));
+        const QByteArray saved = ReadFileBytes(path);
+        const TPicture ours = DecodeJpeg(saved), theirs = DecodeJpeg(Jpegtran(jpegtran, camera));
         QVERIFY(!theirs.Image.isNull());
         QCOMPARE(ours.Image, theirs.Image);
         const TCameraMetadata metadata = ReadCameraMetadata(saved);
@@ -180,12 +145,12 @@ private slots:
         Key(Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(!FForm->IsModified());
 
-        const QByteArray saved = ReadBytes(path);
-        const TPicture ours = Decode(saved);
+        const QByteArray saved = ReadFileBytes(path);
+        const TPicture ours = DecodeJpeg(saved);
         QCOMPARE(ours.Params.Orientation, 1);
         QCOMPARE(ours.Image.size(), QSize(448, 336));
         QCOMPARE(ours.Params.JpegQuality, 90);
-        const QImage expected = Decode(Jpegtran({"-rotate", "180"}, camera)).Image;
+        const QImage expected = DecodeJpeg(Jpegtran({"-rotate", "180"}, camera)).Image;
         QCOMPARE(ours.Image == expected, undone);
         if (!undone) {
             const QRgb pixel = ours.Image.pixel(10, 10), plain = expected.pixel(10, 10);
