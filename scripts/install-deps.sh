@@ -12,9 +12,9 @@ core_packages=(
   qt6-qpa-plugins qt6-wayland qt6-image-formats-plugins libqt6svg6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # codecs and metadata
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev libexiv2-dev
-  # the metadata tool that tests check rewritten EXIF blocks with
-  exiv2
+  libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev libexiv2-dev
+  # the metadata tool that tests check rewritten EXIF blocks with; jpegtran, that lossless turns are checked against
+  exiv2 libjpeg-turbo-progs
   # pixel processing; undo keeps its pictures compressed with zstd
   libopencv-core-dev libopencv-imgproc-dev libzstd-dev
   # web collection
@@ -32,7 +32,7 @@ core_packages=(
 )
 
 extra_packages=(
-  libvips-tools libjpeg-turbo-progs imagemagick plasma-workspace-wallpapers wget python3-doc
+  libvips-tools imagemagick plasma-workspace-wallpapers wget python3-doc
   hyperfine clang libclang-rt-14-dev
 )
 

@@ -52,7 +52,9 @@ struct TIOParams {
     QRect GifFrameRect;             ///< where the frame lies on the logical screen; null when not read from a GIF
     QList<QByteArray> GifComments;  ///< comment extensions before the frame
     QList<QByteArray> GifAppExtensions; ///< other application extensions before the frame, as stored: sub-blocks with their lengths
-    bool Damaged = false; ///< decoded only in part: the file is truncated or damaged
+    int Orientation = 1;            ///< the file's EXIF orientation (1..8); the pixels read are upright
+    bool Damaged = false;           ///< the file ends early or is damaged; the part that decodes was read
+    int JpegSourceQuality = 0;      ///< the quality estimated from the file's own tables; 0 for none
 };
 
 } // namespace orv

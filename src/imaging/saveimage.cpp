@@ -29,8 +29,10 @@ TImageStatus ConversionError()
 TPicture PictureToSave(const TPicture& current, int defaultJpegQuality, bool jpegQualitySet)
 {
     TPicture picture = current;
+    // A JPEG keeps the quality it was made with: a lower one would lose detail at every save.
     if (!jpegQualitySet)
-        picture.Params.JpegQuality = defaultJpegQuality;
+        picture.Params.JpegQuality =
+            current.Params.JpegSourceQuality > 0 ? current.Params.JpegSourceQuality : defaultJpegQuality;
     return picture;
 }
 

@@ -63,8 +63,10 @@ TEdit RotateEdit(double angle, QColor background)
     TEdit edit = Simple(QStringLiteral("Rotate"),
                         [angle, background](const QImage& image) { return Rotate(image, angle, true, background); }, false);
     edit.KeepAutoSave = true;
-    if (std::fmod(angle, 90.0) == 0)
+    if (std::fmod(angle, 90.0) == 0) {
         edit.Inverse = [angle](const QImage& image) { return Rotate(image, -angle); };
+        edit.Turn = TOrientation::Turn(-int(angle / 90)); // positive angles turn counter-clockwise
+    }
     return edit;
 }
 
@@ -73,6 +75,7 @@ TEdit FlipEdit(bool vertical)
     TEdit edit = Simple(QStringLiteral("Flip"), [vertical](const QImage& image) { return Flip(image, vertical); }, false);
     edit.KeepAutoSave = true;
     edit.Inverse = SelfInverse(edit.Effect);
+    edit.Turn = TOrientation::Mirror(vertical);
     return edit;
 }
 

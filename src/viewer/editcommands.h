@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/effects/selectioneffect.h"
+#include "imaging/orientation.h"
 
 #include <QColor>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace orv {
 
@@ -26,6 +28,8 @@ struct TEdit {
     bool OnSelection = false;
     /// Pixels of context around the selection the effect reads (blurs, distortions).
     int SelectionMargin = 0;
+    /// The quarter turn or flip the edit is; empty for every other edit.
+    std::optional<TOrientation> Turn;
 };
 
 /// Which pictures a command accepts besides being editable (slide show timer off, picture

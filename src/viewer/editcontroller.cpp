@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 #include "core/settingsstore.h"
 #include "imaging/effects/coloreffects.h"
+#include "viewer/decodedpicturecache.h"
 #include "viewer/picturedisplay.h"
 #include "viewer/picturestate.h"
 #include "widgets/busycursor.h"
@@ -127,6 +128,9 @@ void TEditController::EditFinished(const QImage& before, const QImage& after, co
         FUndo.Push(TUndoStep::Inverse(edit.Caption, edit.Inverse, edit.Effect));
     else
         FUndo.Push(TUndoStep::Picture(edit.Caption, before));
+    FUndoTurns.push_back(FState.FTurns);
+    FState.FTurns = FState.FTurns && edit.Turn && mask.isNull() ? std::optional(FState.FTurns->Then(*edit.Turn))
+                                                                 : std::nullopt;
     Show(after);
     if (after.size() != before.size())
         FSelection = QImage();
@@ -136,6 +140,8 @@ void TEditController::EditFinished(const QImage& before, const QImage& after, co
 void TEditController::AfterEdit(bool keepAutoSave)
 {
     FUndo.ClearRedo();
+    FRedoTurns.clear();
+    TrimTurns();
     ++FState.FEditCount;
     FState.FUndoOverflow = FState.FUndoOverflow || FUndo.Limit() < FState.FEditCount;
     UpdateUndoCaptions();
@@ -166,6 +172,12 @@ void TEditController::Restore(bool redo)
     const QImage current = Current();
     RunJob([step, current] { return step->Restore(current); },
            [this, current, redo](const QImage& restored) {
+               std::deque<std::optional<TOrientation>>& from = redo ? FRedoTurns : FUndoTurns;
+               std::deque<std::optional<TOrientation>>& to = redo ? FUndoTurns : FRedoTurns;
+               to.push_back(FState.FTurns);
+               FState.FTurns = from.empty() ? std::nullopt : from.back(); // unknown: no lossless save
+               if (!from.empty())
+                   from.pop_back();
                if (redo) {
                    FUndo.CommitRedo(current);
                    ++FState.FEditCount;
@@ -181,6 +193,7 @@ void TEditController::Restore(bool redo)
 
 void TEditController::AfterUndoOrRedo()
 {
+    TrimTurns();
     if (FSelection.size() != Current().size())
         FSelection = QImage();
     FState.FModified = FState.FNewImage || FUndo.CanUndo() || FState.FUndoOverflow;
@@ -204,13 +217,46 @@ void TEditController::SyncWithViewer()
     FSelection = QImage();
     if (FUndo.CanUndo() || FUndo.CanRedo())
         ClearUndo();
+    else
+        RestartTurns();
 }
 
 void TEditController::ClearUndo()
 {
     FUndo.Clear();
     FState.FEditCount = 0;
+    RestartTurns();
     UpdateUndoCaptions();
+}
+
+void TEditController::RestartTurns()
+{
+    FUndoTurns.clear();
+    FRedoTurns.clear();
+    FState.FTurns = TOrientation();
+    const TFileStamp stamp = TFileStamp::Of(FState.FCurrentPath);
+    FFileSize = stamp.Size;
+    FFileTime = stamp.Modified;
+}
+
+void TEditController::TrimTurns()
+{
+    while (int(FUndoTurns.size()) > FUndo.UndoCount())
+        FUndoTurns.pop_front();
+    while (int(FRedoTurns.size()) > FUndo.RedoCount())
+        FRedoTurns.pop_front();
+}
+
+std::optional<TOrientation> TEditController::LosslessTurn() const
+{
+    if (!FState.FTurns || FState.FNewImage || !FDisplay.IsPictureLoaded()
+        || FDisplay.Params().Format != QLatin1String("JPEG"))
+        return std::nullopt;
+    // A file changed by another program since is not the one whose blocks we would turn.
+    const TFileStamp stamp = TFileStamp::Of(FState.FCurrentPath);
+    if (!stamp.IsValid() || stamp.Size != FFileSize || stamp.Modified != FFileTime)
+        return std::nullopt;
+    return FState.FTurns;
 }
 
 QString TEditController::UndoItemCaption() const
@@ -233,6 +279,7 @@ void TEditController::UpdateUndoCaptions()
 void TEditController::SetUndoLimit(int limit)
 {
     FUndo.SetLimit(limit);
+    TrimTurns();
     UpdateUndoCaptions();
 }
 

@@ -3,13 +3,16 @@
 #include "viewer/editcommands.h"
 #include "viewer/undostack.h"
 
+#include <QDateTime>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 #include <QThreadPool>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orv {
 
@@ -77,6 +80,11 @@ public:
     bool CanUndo() const { return FUndo.CanUndo(); }
     bool CanRedo() const { return FUndo.CanRedo(); }
     TUndoStack& UndoStack() { return FUndo; }
+    /// The turn that saves the picture without loss (see SaveJpegTurned()): its quarter turns and
+    /// flips as one, when those are its only edits since it was read or saved, it was read from a
+    /// JPEG file, and that file is unchanged on disk since. Empty otherwise.
+    std::optional<TOrientation> LosslessTurn() const;
+
     /// "UndoBufferSize"; a new limit drops the oldest entries beyond it.
     void SetUndoLimit(int limit);
     void WriteSettings();
@@ -107,6 +115,10 @@ private:
     void SyncWithViewer();
     void AfterUndoOrRedo();
     QImage Current() const;
+    /// A picture read or saved: no turns yet, and its file as it is now.
+    void RestartTurns();
+    /// The turns lists follow the undo and redo lists' lengths (the oldest steps drop first).
+    void TrimTurns();
 
     TPictureDisplay& FDisplay;
     TPictureState& FState;
@@ -116,6 +128,12 @@ private:
     TUndoStack FUndo;
     QImage FSelection;
     qint64 FShownKey = 0;
+    // FState.FTurns as it was before each undo step, and as it is after each redo step.
+    std::deque<std::optional<TOrientation>> FUndoTurns;
+    std::deque<std::optional<TOrientation>> FRedoTurns;
+    // The picture's file when it was read or saved.
+    qint64 FFileSize = -1;
+    QDateTime FFileTime;
     QThreadPool FWorker;
     QFutureWatcher<TResult> FJob;
     std::unique_ptr<TBusyCursor> FBusy;

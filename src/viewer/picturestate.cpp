@@ -13,6 +13,7 @@ void TPictureState::ResetModification()
     FUndoOverflow = false;
     FModified = false;
     JpegQualitySet = false;
+    FTurns = TOrientation();
 }
 
 QString FrameSuffix(const TPictureStatusInput& input)

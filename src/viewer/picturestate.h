@@ -1,7 +1,11 @@
 #pragma once
 
+#include "imaging/orientation.h"
+
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace orv {
 
@@ -22,6 +26,9 @@ struct TPictureState {
     int FEditCount = 0;
     bool FUndoOverflow = false;
     bool JpegQualitySet = false;
+    /// The quarter turns and flips made since the picture was read or saved, as one; empty once
+    /// any other edit was made. A JPEG with only these is saved by turning its compressed form.
+    std::optional<TOrientation> FTurns = TOrientation();
     /// Pictures made in the program this run (pasted or acquired); only grows.
     int FNewImageCount = 0;
 

@@ -9,6 +9,7 @@
 #include "core/settingsstore.h"
 #include "dialogs/saveasform.h"
 #include "folders/folderviewops.h"
+#include "imaging/codecs/jpeglossless.h"
 #include "imaging/effects/selectioncopy.h"
 #include "imaging/imageio.h"
 #include "imaging/saveimage.h"
@@ -258,8 +259,16 @@ bool TSaveController::Write(const QString& path, bool currentOnly, const char* f
         const TFrameList& frames = FFrames.Frames();
         // The picture's own file lends its EXIF and IPTC data, read before a save over it.
         const QString metadataFrom = FState.FNewImage || !keepMetadata ? QString() : FState.FCurrentPath;
-        status = SaveImageAs(path, picture, frames.isEmpty() ? nullptr : &frames, currentOnly,
-                             FSettings.ReadInt("DefaultJpegQuality"), FState.JpegQualitySet, {}, metadataFrom);
+        // A JPEG only turned or flipped since it was read is saved by turning its compressed
+        // blocks, which loses nothing; where that cannot be done it is encoded anew. A file that
+        // another program rewrote since holds other blocks, which are not ours to turn.
+        std::optional<TImageStatus> turned;
+        if (const std::optional<TOrientation> turn = FEditor.LosslessTurn();
+            turn && keepMetadata && frames.size() <= 1 && !FState.JpegQualitySet)
+            turned = SaveJpegTurned(FState.FCurrentPath, *turn, path);
+        status = turned ? *turned
+                        : SaveImageAs(path, picture, frames.isEmpty() ? nullptr : &frames, currentOnly,
+                                      FSettings.ReadInt("DefaultJpegQuality"), FState.JpegQualitySet, {}, metadataFrom);
     }
     if (status)
         return true;

@@ -3,6 +3,7 @@
 #include "folders/folderviewfixture.h"
 #include "imaging/imageio.h"
 #include "imaging/metadata/exifthumbnail.h"
+#include "support/camerafixture.h"
 #include "widgets/thumbnailstrip.h"
 
 #include <QAbstractItemModel>
@@ -112,6 +113,23 @@ private slots:
         QVERIFY(ReadPictureHeader(path, after));
         QVERIFY(ExifThumbnailFits(after));
         QCOMPARE(after.ExifThumbnailSize, QSize(120, 160));
+    }
+
+    // A camera photo's dimensions are given as it is shown, upright, and the file is left alone:
+    // its EXIF thumbnail, stored on its side like the photo, fits it.
+    void TaggedPhotosShowUprightDimensions()
+    {
+        const QByteArray portrait = CameraJpeg(Scene(240, 320), 6);
+        QVERIFY(F->WriteBytes("portrait \xE9.jpg", portrait));
+        QVERIFY(F->WriteBytes("upside down.jpg", CameraJpeg(Scene(320, 240), 3)));
+        QVERIFY(F->WriteBytes("left.jpg", CameraJpeg(Scene(240, 320), 8)));
+        QVERIFY(F->Open("left.jpg"));
+        QTRY_COMPARE(Dimensions(DecodeFileName("portrait \xE9.jpg")), QString("240 x 320"));
+        QTRY_VERIFY(!F->View->Updater().Details().DetailsPending());
+        QCOMPARE(Dimensions("left.jpg"), QString("240 x 320"));
+        QCOMPARE(Dimensions("upside down.jpg"), QString("320 x 240"));
+        QVERIFY(!F->Host.StatusTexts.contains("Updating EXIF Thumbnail for left.jpg..."));
+        QCOMPARE(ReadFileBytes(DecodeFileName(F->PathBytes("portrait \xE9.jpg"))), portrait);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "imaging/codecs/jpegcodec.h"
 #include "imaging/imageio.h"
+#include "support/camerafixture.h"
 
 #include <QtTest>
 #include <QBuffer>
@@ -72,21 +73,6 @@ TIOParams Header(const QByteArray& bytes)
     if (!status)
         qWarning() << status.ErrorText();
     return params;
-}
-
-double Psnr(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                sum += d * d;
-        }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // The offset just past the SOS segment header, where the entropy-coded data begins.
@@ -221,15 +207,17 @@ private slots:
     void QualityIsEstimatedFromTheTables_data()
     {
         QTest::addColumn<int>("quality");
-        for (int quality : {25, 60, 80, 90, 97})
+        for (int quality : {10, 25, 60, 80, 90, 97, 99, 100})
             QTest::addRow("q%d", quality) << quality;
     }
 
     void QualityIsEstimatedFromTheTables()
     {
         QFETCH(int, quality);
-        const int estimate = Header(Encode(PhotoLike(16, 16), quality)).JpegQuality;
-        QVERIFY2(std::abs(estimate - quality) <= 2, qPrintable(QString::number(estimate)));
+        // libjpeg's own tables give their quality back exactly, for a save at the same quality.
+        const TIOParams params = Header(Encode(PhotoLike(16, 16), quality));
+        QCOMPARE(params.JpegQuality, quality);
+        QCOMPARE(params.JpegSourceQuality, quality);
     }
 
     void GreyPicturesAreWrittenWithOneComponent()
@@ -341,28 +329,47 @@ private slots:
         QVERIFY2(Psnr(scaled, picture.Image) > 28, qPrintable(QString::number(Psnr(scaled, picture.Image))));
     }
 
-    void CutFilesAreRefused_data()
+    void CutFilesShowThePartThatDecodes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
-        const QByteArray whole = Encode(Noise(200, 150), 90);
-        const QByteArray progressive = Encode(Noise(200, 150), 90, true);
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<int>("decodedRows"); // from the top, at least
+        const QByteArray whole = Encode(PhotoLike(200, 160), 90);
+        const QByteArray progressive = Encode(PhotoLike(200, 160), 90, true);
         const QString incomplete = QStringLiteral("The JPEG picture is incomplete.");
-        QTest::newRow("cut in the scan data") << whole.left(whole.size() * 6 / 10) << incomplete;
-        QTest::newRow("cut in a later progressive scan") << progressive.left(progressive.size() * 8 / 10) << incomplete;
-        QTest::newRow("cut after the scan header") << whole.left(ScanDataOffset(whole)) << incomplete;
-        QTest::newRow("cut in the header") << whole.left(40) << incomplete;
-        QTest::newRow("empty") << QByteArray() << incomplete;
+        QTest::newRow("whole") << whole << QString() << false << 160;
+        QTest::newRow("cut in the scan data") << whole.left(whole.size() * 6 / 10) << QString() << true << 64;
+        QTest::newRow("cut in a later progressive scan") << progressive.left(progressive.size() * 8 / 10) << QString()
+                                                         << true << 160;
+        QTest::newRow("cut after the scan header") << whole.left(ScanDataOffset(whole)) << incomplete << true << 0;
+        QTest::newRow("cut in the header") << whole.left(40) << incomplete << true << 0;
+        QTest::newRow("empty") << QByteArray() << incomplete << true << 0;
     }
 
-    void CutFilesAreRefused()
+    void CutFilesShowThePartThatDecodes()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
+        QFETCH(bool, damaged);
+        QFETCH(int, decodedRows);
         TPicture loaded;
         const TImageStatus status = Decode(bytes, loaded);
         QCOMPARE(status.ErrorText(), error);
-        QVERIFY(loaded.Image.isNull());
+        if (!error.isEmpty()) {
+            QVERIFY(loaded.Image.isNull());
+            return;
+        }
+        QCOMPARE(loaded.Image.size(), QSize(200, 160));
+        QCOMPARE(loaded.Params.Damaged, damaged);
+        const QRect top(0, 0, 200, decodedRows);
+        const double psnr = Psnr(PhotoLike(200, 160).copy(top), loaded.Image.copy(top));
+        QVERIFY2(psnr > 28, qPrintable(QString::number(psnr)));
+        if (decodedRows < 160) {
+            // libjpeg leaves the rest grey.
+            const QRgb last = loaded.Image.pixel(100, 159);
+            QVERIFY2(std::abs(qRed(last) - 128) < 8 && std::abs(qGreen(last) - 128) < 8, qPrintable(QString::number(last, 16)));
+        }
     }
 
     void ProgressiveThumbnailsLookLikeTheFullPicture_data()
@@ -443,6 +450,48 @@ private slots:
         QVERIFY(status.ErrorText() != QStringLiteral("The JPEG picture is incomplete."));
         QVERIFY(loaded.Image.isNull());
         QVERIFY(!DecodeReduced(bytes, 100, loaded));
+    }
+
+    void CameraPicturesAreReadUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation : {1, 3, 6, 8})
+            QTest::addRow("orientation %d", orientation) << orientation;
+    }
+
+    // Header, full decode, both reduced decodes (from the EXIF thumbnail and from the pixels) and
+    // the screen-size decode all give the scene as it was taken.
+    void CameraPicturesAreReadUpright()
+    {
+        QFETCH(int, orientation);
+        const QImage scene = Scene(320, 240);
+        const QByteArray bytes = CameraJpeg(scene, orientation);
+        const TIOParams header = Header(bytes);
+        QCOMPARE(QSize(header.Width, header.Height), QSize(320, 240));
+        QCOMPARE(header.Orientation, orientation);
+        QCOMPARE(header.ExifThumbnailSize, QSize(160, 120));
+        const auto likeScene = [&](const QImage& image) {
+            return Psnr(scene.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), image);
+        };
+        TPicture full;
+        QVERIFY(Decode(bytes, full));
+        QCOMPARE(full.Image.size(), QSize(320, 240));
+        QCOMPARE(full.Params.Orientation, orientation);
+        QVERIFY2(likeScene(full.Image) > 25, "full");
+        for (const int minSide : {100, 200}) {
+            TPicture reduced;
+            QVERIFY(DecodeReduced(bytes, minSide, reduced));
+            QCOMPARE(QSize(reduced.Params.Width, reduced.Params.Height), QSize(320, 240));
+            QVERIFY(reduced.Image.width() > reduced.Image.height());
+            QVERIFY2(likeScene(reduced.Image) > 25, minSide == 100 ? "from the EXIF thumbnail" : "reduced");
+        }
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TPicture screen;
+        QVERIFY(TJpegCodec().ReadScreenSize(buffer, QSize(80, 60), screen));
+        QCOMPARE(screen.Image.size(), QSize(80, 60));
+        QVERIFY2(likeScene(screen.Image) > 25, "screen size");
     }
 
     void HeaderReadNeedsNoPixelData()

@@ -2,6 +2,7 @@
 #include "imaging/imageio.h"
 #include "imaging/metadata/exifthumbnail.h"
 #include "imaging/metadata/jpegmetadata.h"
+#include "support/camerafixture.h"
 #include "support/filesizelimit.h"
 
 #include <QDir>
@@ -243,6 +244,57 @@ private slots:
         bool changed = true;
         QVERIFY(RefreshExifThumbnail(path, &changed));
         QVERIFY(!changed);
+    }
+
+    // A camera photo read upright, edited and encoded anew carries everything the camera wrote
+    // but its orientation: EXIF (orientation 1, the new size, a thumbnail of the new pixels),
+    // IPTC, XMP, the ICC profile in its chunks and order, and the comment.
+    void EncodedPicturesCarryEveryBlock()
+    {
+        const QImage scene = Scene(240, 320);
+        const QString source = FFolder.filePath("camera.jpg");
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(CameraJpeg(scene, 8)) > 0);
+        file.close();
+        QVERIFY(WriteIptc(source, {{2, 120, "Harbour at dawn"}}));
+
+        TPicture read;
+        QVERIFY(LoadPicture(source, 0, read));
+        QCOMPARE(read.Image.size(), scene.size());
+        QByteArray jpeg = EncodeJpeg(read.Image, 90);
+        QVERIFY(CarryJpegMetadata(source, read.Image.size(), jpeg));
+
+        const TCameraMetadata carried = ReadCameraMetadata(jpeg);
+        QCOMPARE(carried.Orientation, 1);
+        QCOMPARE(carried.PixelDimensions, scene.size());
+        QCOMPARE(carried.Make, QStringLiteral("Kestrine Optics"));
+        QVERIFY(carried.Xmp == CameraXmp(1));
+        QCOMPARE(carried.IccChunks, 2);
+        QVERIFY(carried.Icc == CameraIcc());
+        QVERIFY(carried.Comment.startsWith(CameraComment())); // Exiv2 ends it with a NUL when it rewrites a file
+        QImage thumbnail;
+        QVERIFY(thumbnail.loadFromData(carried.Thumbnail, "JPEG"));
+        QCOMPARE(thumbnail.size(), QSize(120, 160));
+        QVERIFY(qBlue(thumbnail.pixel(5, 5)) > 150 && qBlue(thumbnail.pixel(114, 154)) < 100); // the mark at the top left
+        TIOParams params;
+        QVERIFY(ReadJpegMetadata(jpeg, params));
+        QCOMPARE(params.Iptc, (QList<TIptcItem>{{2, 120, "Harbour at dawn"}}));
+    }
+
+    // Metadata written in place (IPTC, EXIF thumbnails) leaves the other blocks as they were.
+    void MetadataWritesKeepXmpIccAndComment()
+    {
+        const QString path = FFolder.filePath("kept.jpg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(CameraJpeg(Scene(64, 48), 6)) > 0);
+        file.close();
+        QVERIFY(WriteIptc(path, {{2, 120, "Caption"}}));
+        QVERIFY(WriteExifThumbnail(path, Scene(48, 64)));
+        const TCameraMetadata kept = ReadCameraMetadata(ReadAll(path));
+        QCOMPARE(kept.Orientation, 6);
+        QVERIFY(kept.Xmp == CameraXmp(6));
+        QVERIFY(kept.Icc == CameraIcc());
+        QVERIFY(kept.Comment.startsWith(CameraComment()));
     }
 
     void DamagedExifBlocksGiveNoThumbnail_data()

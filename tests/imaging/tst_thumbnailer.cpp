@@ -100,10 +100,22 @@ private slots:
     {
         const QString path = Save("broken.jpg", Ramp(400, 300));
         QFile file(path);
-        QVERIFY(file.resize(file.size() / 3));
+        QVERIFY(file.resize(200)); // inside the tables, before any picture data
         TPicture thumbnail;
         QVERIFY(!MakeThumbnail(path, 150, thumbnail));
         QVERIFY(!MakeThumbnail(FFolder.filePath("missing.jpg"), 150, thumbnail));
+    }
+
+    void CutPhotosGiveThePartThatDecodes()
+    {
+        const QString path = Save("cut.jpg", Ramp(400, 300));
+        QFile file(path);
+        QVERIFY(file.resize(file.size() / 2));
+        TPicture thumbnail;
+        QVERIFY(MakeThumbnail(path, 150, thumbnail));
+        QVERIFY(thumbnail.Params.Damaged);
+        QCOMPARE(thumbnail.Image.size(), QSize(150, 113));
+        QVERIFY(IsNear(thumbnail.Image.pixel(75, 5), Ramp(400, 300).pixel(200, 13)));
     }
 
     void APoolMakesTheSameThumbnailsAsOneThread()

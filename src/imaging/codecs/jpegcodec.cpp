@@ -5,6 +5,7 @@
 #include "imaging/imagelimits.h"
 #include "imaging/metadata/exifthumbnail.h"
 #include "imaging/metadata/jpegmetadata.h"
+#include "imaging/orientation.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -126,6 +127,8 @@ private:
 struct TDeviceSource {
     jpeg_source_mgr Manager = {};
     QIODevice* Device = nullptr;
+    qint64 Delivered = 0; // bytes handed to libjpeg so far
+    bool Ended = false;   // the file ended before libjpeg was done with it
     JOCTET Buffer[StreamBufferSize];
 };
 
@@ -138,14 +141,22 @@ bool Refill(TDeviceSource& source)
     const qint64 count = source.Device->read(reinterpret_cast<char*>(source.Buffer), StreamBufferSize);
     source.Manager.next_input_byte = source.Buffer;
     source.Manager.bytes_in_buffer = size_t(std::max<qint64>(count, 0));
+    source.Delivered += source.Manager.bytes_in_buffer;
     return count > 0;
 }
 
 boolean FillInputBuffer(j_decompress_ptr cinfo)
 {
-    // A cut file is an error: libjpeg's own remedy would show a half-grey picture as a success.
-    if (!Refill(*reinterpret_cast<TDeviceSource*>(cinfo->src)))
-        ERREXIT(cinfo, JERR_INPUT_EOF);
+    auto* source = reinterpret_cast<TDeviceSource*>(cinfo->src);
+    if (Refill(*source))
+        return TRUE;
+    // A cut file ends as if its end marker came here: what decoded so far is kept, the rest
+    // stays as libjpeg leaves it, and the caller learns that the file is damaged.
+    static const JOCTET FakeEnd[2] = {0xFF, JPEG_EOI};
+    source->Ended = true;
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->Manager.next_input_byte = FakeEnd;
+    source->Manager.bytes_in_buffer = 2;
     return TRUE;
 }
 
@@ -185,8 +196,8 @@ public:
 
     TImageStatus Error() const
     {
-        if (ErrorCode() == JERR_INPUT_EOF)
-            return TImageStatus::Failed(QStringLiteral("The JPEG picture is incomplete."));
+        if (ErrorCode() == JERR_INPUT_EOF || FSource.Ended)
+            return Incomplete();
         return TImageStatus::Failed(QStringLiteral("The JPEG picture cannot be read: %1").arg(ErrorMessage()));
     }
 
@@ -199,22 +210,41 @@ public:
     // SOI + the kept APP segments + EOI: what the metadata reader needs, and no pixels.
     QByteArray MetadataSegments() const;
     QByteArray ExifPayload() const;
+    /// The file ended early; what was decoded is what it holds.
+    bool Damaged() const { return FSource.Ended; }
 
 private:
+    static TImageStatus Incomplete() { return TImageStatus::Failed(QStringLiteral("The JPEG picture is incomplete.")); }
     bool ScansSuffice() const;
     TImageStatus ReadScanlines(QImage& image, const TProgress& progress);
 
     jpeg_decompress_struct FInfo = {};
     TDeviceSource FSource;
+    qint64 FScanStart = 0; // where the first scan's data begins in the file
     bool FCreated = false;
 };
+
+// The luminance table that jpeg_set_quality(quality, TRUE) writes, at position i.
+unsigned ScaledLuminance(int quality, int i)
+{
+    const long scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+    return unsigned(std::clamp((long(StdLuminanceTable[i]) * scale + 50) / 100, 1L, 255L));
+}
 
 int EstimateQuality(const jpeg_decompress_struct& info)
 {
     const JQUANT_TBL* table = info.quant_tbl_ptrs[0];
     if (!table)
         return TIOParams().JpegQuality;
-    // Invert the quality scaling of jpeg_set_quality() on the average ratio to the standard table.
+    // Tables that libjpeg scaled give their quality back exactly.
+    for (int quality = 100; quality >= 1; --quality) {
+        int i = 0;
+        while (i < DCTSIZE2 && table->quantval[i] == ScaledLuminance(quality, i))
+            ++i;
+        if (i == DCTSIZE2)
+            return quality;
+    }
+    // Other encoders' (cameras'): invert the scaling on the average ratio to the standard table.
     double scale = 0;
     for (int i = 0; i < DCTSIZE2; ++i)
         scale += table->quantval[i] * 100.0 / StdLuminanceTable[i];
@@ -236,18 +266,24 @@ TImageStatus TDecompressor::ReadHeader(bool keepIptc, TIOParams& params)
             jpeg_read_header(&FInfo, TRUE);
         }))
         return Error();
+    FScanStart = FSource.Delivered - qint64(FSource.Manager.bytes_in_buffer);
+    const QByteArray exif = ExifPayload();
+    params.Orientation = ExifOrientation(exif);
+    const TOrientation upright = TOrientation::FromExif(params.Orientation);
+    const QSize size = upright.Apply(QSize(int(FInfo.image_width), int(FInfo.image_height)));
     params.Format = QStringLiteral("JPEG");
-    params.Width = int(FInfo.image_width);
-    params.Height = int(FInfo.image_height);
+    params.Width = size.width();
+    params.Height = size.height();
     params.BitsPerPixel = FInfo.num_components == 1 ? 8 : 24;
     params.JpegProgressive = FInfo.progressive_mode;
     params.JpegQuality = EstimateQuality(FInfo);
+    params.JpegSourceQuality = params.JpegQuality;
     if (FInfo.saw_JFIF_marker && FInfo.X_density > 0 && FInfo.Y_density > 0 && FInfo.density_unit > 0) {
         const double perInch = FInfo.density_unit == 2 ? 2.54 : 1.0;
         params.DpiX = FInfo.X_density * perInch;
         params.DpiY = FInfo.Y_density * perInch;
     }
-    params.ExifThumbnailSize = JpegSize(FindExifThumbnail(ExifPayload()));
+    params.ExifThumbnailSize = upright.Apply(JpegSize(FindExifThumbnail(exif)));
     return CheckPictureDimensions(FInfo.image_width, FInfo.image_height);
 }
 
@@ -449,7 +485,12 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
     if (image.isNull())
         return TImageStatus::Failed(QStringLiteral("There is not enough memory to open the JPEG picture."));
     const TPrefault prefault(image);
-    return ReadScanlines(image, progress);
+    if (TImageStatus read = ReadScanlines(image, progress); !read)
+        return read;
+    // A file cut before its first scan's data has nothing to show.
+    if (FSource.Ended && FSource.Delivered <= FScanStart)
+        return Incomplete();
+    return TImageStatus::Ok();
 }
 
 TImageStatus TDecompressor::ReadScanlines(QImage& image, const TProgress& progress)
@@ -513,7 +554,8 @@ QImage UsableExifThumbnail(const QByteArray& thumbnail, const TIOParams& picture
     QImage image;
     if (!decompressor->ReadHeader(false, params) || !decompressor->Decode(image, {}, false))
         return {};
-    return image;
+    // Stored as the picture is: the picture's orientation turns it too.
+    return TOrientation::FromExif(picture.Orientation).Apply(image);
 }
 
 // The smallest M for an M/8 scale whose sides are at least minSide, or the picture's own.
@@ -648,10 +690,11 @@ TImageStatus TJpegCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, 
     QImage image;
     if (TImageStatus decoded = decompressor->Decode(image, progress, false); !decoded)
         return decoded;
+    params.Damaged = decompressor->Damaged();
     // Damaged metadata costs the metadata, not the picture.
     if (const QByteArray segments = decompressor->MetadataSegments(); !segments.isEmpty())
         ReadJpegMetadata(segments, params);
-    picture.Image = std::move(image);
+    picture.Image = TOrientation::FromExif(params.Orientation).Apply(image);
     picture.Params = std::move(params);
     return TImageStatus::Ok();
 }
@@ -673,6 +716,8 @@ TImageStatus TJpegCodec::ReadReduced(QIODevice& in, int minSide, TPicture& pictu
         info.do_block_smoothing = FALSE;
         if (TImageStatus decoded = decompressor->Decode(image, {}, true); !decoded)
             return decoded;
+        params.Damaged = decompressor->Damaged();
+        image = TOrientation::FromExif(params.Orientation).Apply(image);
     }
     picture.Image = std::move(image);
     picture.Params = std::move(params);
@@ -687,12 +732,15 @@ TImageStatus TJpegCodec::ReadScreenSize(QIODevice& in, QSize view, TPicture& pic
         return header;
     jpeg_decompress_struct& info = decompressor->Info();
     QImage image;
-    if (const unsigned denominator = ScreenSizeDenominator(info.image_width, info.image_height, view); denominator > 1) {
+    if (const unsigned denominator = ScreenSizeDenominator(unsigned(params.Width), unsigned(params.Height), view);
+        denominator > 1) {
         info.scale_num = 1;
         info.scale_denom = denominator;
         info.dct_method = JDCT_ISLOW; // shown as it is, so no cheaper transform
         if (TImageStatus decoded = decompressor->Decode(image, {}, false); !decoded)
             return decoded;
+        params.Damaged = decompressor->Damaged();
+        image = TOrientation::FromExif(params.Orientation).Apply(image);
     }
     picture.Image = std::move(image);
     picture.Params = std::move(params);

@@ -4,11 +4,14 @@
 
 namespace orv {
 
-/// JPEG through libjpeg-turbo: 8-bit greyscale, RGB and CMYK pictures. Reads fill the JPEG
-/// quality (an estimate from the quantisation tables), the progressive flag, the JFIF density, the
-/// EXIF thumbnail size and, when the file carries them, the EXIF fields and IPTC items. Writes use
-/// the quality, progressive flag and DPI of the picture's parameters; greyscale pictures are
-/// written with one component.
+/// JPEG through libjpeg-turbo: 8-bit greyscale, RGB and CMYK pictures. Pictures come out upright:
+/// every read applies the EXIF orientation (kept in Orientation), and the header gives the upright
+/// width, height and EXIF thumbnail size. Reads fill the JPEG quality (an estimate from the
+/// quantisation tables, exact for libjpeg's, also kept as JpegSourceQuality), the progressive
+/// flag, the JFIF density and, when the file carries them, the EXIF fields and IPTC items. A file
+/// cut short gives the part that decodes, the rest as libjpeg leaves it, marked Damaged; one cut
+/// before its first scan's data fails. Writes use the quality, progressive flag and DPI of the
+/// picture's parameters; greyscale pictures are written with one component.
 class TJpegCodec : public TImageCodec {
 public:
     QString Name() const override { return QStringLiteral("JPEG"); }

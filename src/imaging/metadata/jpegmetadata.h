@@ -27,10 +27,16 @@ TImageStatus WriteIptc(const QString& path, const QList<TIptcItem>& items);
 /// are serialised: parts of it are not safe to run from several threads at once.
 TImageStatus RewriteJpegMetadata(const QString& path, const std::function<void(Exiv2::Image&)>& edit);
 
-/// Copies the EXIF and IPTC data of the file at from (any format Exiv2 reads) into jpeg, a JPEG
-/// picture of the given size encoded in memory; the pixel dimensions follow the new size. The
-/// orientation tag stays as it was: pictures are read without applying it, so it keeps meaning
-/// what it meant. A source that is gone, unreadable or without metadata leaves jpeg as it is.
+/// Copies the metadata of the file at from (any format Exiv2 reads) into jpeg, a JPEG picture of
+/// the given size encoded in memory: EXIF, IPTC, XMP, the ICC profile and comments. The pixels
+/// were read upright, so the orientation becomes 1 (in EXIF and XMP); the pixel dimensions follow
+/// the new size and an EXIF thumbnail is made anew from jpeg. A source that is gone, unreadable
+/// or without metadata leaves jpeg as it is.
 TImageStatus CarryJpegMetadata(const QString& from, QSize size, QByteArray& jpeg);
+
+/// The metadata of a JPEG picture in memory whose compressed pixels were turned to stand
+/// upright: orientation 1 (EXIF and XMP), pixel dimensions of its frame, an EXIF thumbnail
+/// made anew from its pixels. Every other segment stays byte for byte.
+TImageStatus MakeJpegMetadataUpright(QByteArray& jpeg);
 
 } // namespace orv
