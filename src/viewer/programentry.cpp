@@ -21,10 +21,11 @@ namespace {
 constexpr int WindowSearchTries = 20;
 constexpr int WindowSearchPauseMs = 100;
 
-// The path from the working folder, by its bytes: that folder's name need not be valid UTF-8.
-QString AbsolutePath(const QString& path)
+} // namespace
+
+QString TProgramEntry::AbsolutePath(const QString& path)
 {
-    if (path.startsWith(QLatin1Char('/')))
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
         return path;
     char* folder = ::getcwd(nullptr, 0);
     if (!folder)
@@ -33,8 +34,6 @@ QString AbsolutePath(const QString& path)
     std::free(folder);
     return QDir::cleanPath(absolute); // text only: never touches the file system
 }
-
-} // namespace
 
 TProgramEntry::TProgramEntry(const QString& mainAppPath, std::function<bool(int timeoutMs)> findMainWindow)
     : FMainAppPath(mainAppPath), FLockName(InstanceLockName(EncodeFileName(mainAppPath))),

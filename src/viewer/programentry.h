@@ -38,6 +38,11 @@ public:
     /// file names as DecodeFileName gives them.
     static QString CommandForSecondStart(const QStringList& arguments);
 
+    /// A name from the command line as a full path: a relative one is taken from this process's
+    /// working folder, by its bytes (that folder's name need not be valid UTF-8), with "." and
+    /// ".." segments resolved as text.
+    static QString AbsolutePath(const QString& path);
+
     /// Sends the command of a second start, a file name in its exact bytes; false when no running
     /// program took it.
     bool HandOver(const QStringList& arguments) const;

@@ -50,9 +50,9 @@ TStartUpWork::TStartItem TStartUpWork::StartItem(const QStringList& arguments)
         if (IsBrowserHandOff(argument)) {
             item = {argument, true};
         } else if (IsImageFile(argument)) {
-            item = {argument, false};
+            item = {TProgramEntry::AbsolutePath(argument), false};
         } else if (!argument.startsWith(QLatin1Char('-')) && NativeFileInfo(argument, info) && !info.IsFile) {
-            item = {WithTrailingSlash(argument), false};
+            item = {WithTrailingSlash(TProgramEntry::AbsolutePath(argument)), false};
         } else if (!extension.isEmpty() && extension != QLatin1String(".exe") && extension != QLatin1String(".locked")) {
             FPrompter.ShowUnsupportedFormat(argument);
         }

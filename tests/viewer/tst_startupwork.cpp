@@ -6,8 +6,11 @@
 #include "web/wwwsettings.h"
 
 #include <QtTest>
+#include <QScopeGuard>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace orv;
 
@@ -137,6 +140,34 @@ private slots:
         QCOMPARE(FActions.size(), 1);
         QCOMPARE(EncodeFileName(FActions.first().mid(5).chopped(5)), raw);
         QVERIFY(std::remove(raw.constData()) == 0);
+    }
+
+    // A name given relative to the folder the program was started in names the file there: the
+    // window opens it by its full path (and so remembers the folder in full).
+    void RelativeNamesAreTakenFromTheWorkingFolder_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QByteArray>("opened");
+        QTest::newRow("picture") << QByteArray("a.jpg") << QByteArray("a.jpg");
+        QTest::newRow("picture in a folder") << QByteArray("./pictures/../pictures/p.bmp") << QByteArray("pictures/p.bmp");
+        QTest::newRow("folder") << QByteArray("pictures") << QByteArray("pictures/");
+        QTest::newRow("name not UTF-8") << QByteArray("r\xe9l.jpg") << QByteArray("r\xe9l.jpg");
+    }
+
+    void RelativeNamesAreTakenFromTheWorkingFolder()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(QByteArray, opened);
+        const QByteArray folder = QFile::encodeName(FFolder.path());
+        const QByteArray byteName = folder + "/r\xe9l.jpg";
+        const int fd = ::open(byteName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0 && ::close(fd) == 0);
+        const QString saved = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(saved); });
+        QCOMPARE(::chdir(folder.constData()), 0);
+        FWork->Run({DecodeFileName(argument)});
+        QCOMPARE(FActions.size(), 1);
+        QCOMPARE(EncodeFileName(FActions.first()), "open " + folder + "/" + opened + " show");
     }
 
     // What the close wrote is what the next start reopens, a folder not named in UTF-8 included.
