@@ -41,19 +41,26 @@ TProgramEntry::TProgramEntry(const QString& mainAppPath, std::function<bool(int 
 {
 }
 
+bool TProgramEntry::TryTakeLock()
+{
+    if (!HoldsLock())
+        FLock = std::make_unique<TInstanceLock>(FLockName);
+    return FLock->Acquired();
+}
+
 TProgramEntry::TRole TProgramEntry::DecideRole(const QStringList& arguments)
 {
-    FLock = std::make_unique<TInstanceLock>(FLockName);
-    if (!FLock->Acquired()) {
+    if (!TryTakeLock()) {
         if (!FLock->ErrorText().isEmpty())
             qWarning().noquote() << FLock->ErrorText() << "Running without the single-instance hand-off.";
-        for (int attempt = 0; attempt < WindowSearchTries; ++attempt) {
+        for (int attempt = 0; attempt < WindowSearchTries && !HoldsLock(); ++attempt) {
             // Each try has its 100 ms, waiting for an answer included, so twenty tries take
             // about 2 s whether nothing listens or a stopped program never answers.
             const QDeadlineTimer slot(WindowSearchPauseMs);
             if (FFindMainWindow(int(qMax<qint64>(1, slot.remainingTime()))))
                 return TRole::SecondInstance;
             QThread::msleep(ulong(qMax<qint64>(0, slot.remainingTime())));
+            TryTakeLock(); // the program that held it has ended meanwhile
         }
         // Nothing answered: run as a first instance beside whatever holds the lock.
     }
