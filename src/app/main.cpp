@@ -18,8 +18,15 @@
 #include "widgets/toolicons.h"
 
 #include <QApplication>
+#include <QTimer>
 
 using namespace orv;
+
+namespace {
+
+constexpr int LockRetryMs = 500;
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -60,8 +67,19 @@ int main(int argc, char* argv[])
     window.SetUpWeb(sites);
 
     THandOffServer handOff(entry.LockName(), QLatin1String(MainWindowClassName), EncodeFileName(mainAppPath));
+    // A start beside a program that still held the lock (one that was ending, or stopped) takes
+    // it over once it is free, so the next start finds this window.
+    QTimer lockRetry;
+    QObject::connect(&lockRetry, &QTimer::timeout, &handOff, [&] {
+        if (entry.TryTakeLock()) {
+            lockRetry.stop();
+            handOff.Listen();
+        }
+    });
     if (entry.HoldsLock())
         handOff.Listen();
+    else
+        lockRetry.start(LockRetryMs);
     window.StartUp().ServeHandOff(handOff);
 
     // A logout or `kill` closes as the user would, but asks nothing: an unsaved edit is kept.
@@ -73,5 +91,12 @@ int main(int argc, char* argv[])
 
     window.show();
     window.StartUp().Start(arguments);
-    return app.exec();
+    const int exitCode = app.exec();
+    // Closed: no new start may hand anything to this program now, the next one may take over, and
+    // an "EXIT" learns only now that it has been carried out.
+    lockRetry.stop();
+    handOff.Close();
+    entry.ReleaseLock();
+    handOff.ReleaseHeldReplies();
+    return exitCode;
 }

@@ -21,10 +21,11 @@ namespace {
 constexpr int WindowSearchTries = 20;
 constexpr int WindowSearchPauseMs = 100;
 
-// The path from the working folder, by its bytes: that folder's name need not be valid UTF-8.
-QString AbsolutePath(const QString& path)
+} // namespace
+
+QString TProgramEntry::AbsolutePath(const QString& path)
 {
-    if (path.startsWith(QLatin1Char('/')))
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
         return path;
     char* folder = ::getcwd(nullptr, 0);
     if (!folder)
@@ -34,27 +35,32 @@ QString AbsolutePath(const QString& path)
     return QDir::cleanPath(absolute); // text only: never touches the file system
 }
 
-} // namespace
-
 TProgramEntry::TProgramEntry(const QString& mainAppPath, std::function<bool(int timeoutMs)> findMainWindow)
     : FMainAppPath(mainAppPath), FLockName(InstanceLockName(EncodeFileName(mainAppPath))),
       FFindMainWindow(std::move(findMainWindow))
 {
 }
 
+bool TProgramEntry::TryTakeLock()
+{
+    if (!HoldsLock())
+        FLock = std::make_unique<TInstanceLock>(FLockName);
+    return FLock->Acquired();
+}
+
 TProgramEntry::TRole TProgramEntry::DecideRole(const QStringList& arguments)
 {
-    FLock = std::make_unique<TInstanceLock>(FLockName);
-    if (!FLock->Acquired()) {
+    if (!TryTakeLock()) {
         if (!FLock->ErrorText().isEmpty())
             qWarning().noquote() << FLock->ErrorText() << "Running without the single-instance hand-off.";
-        for (int attempt = 0; attempt < WindowSearchTries; ++attempt) {
+        for (int attempt = 0; attempt < WindowSearchTries && !HoldsLock(); ++attempt) {
             // Each try has its 100 ms, waiting for an answer included, so twenty tries take
             // about 2 s whether nothing listens or a stopped program never answers.
             const QDeadlineTimer slot(WindowSearchPauseMs);
             if (FFindMainWindow(int(qMax<qint64>(1, slot.remainingTime()))))
                 return TRole::SecondInstance;
             QThread::msleep(ulong(qMax<qint64>(0, slot.remainingTime())));
+            TryTakeLock(); // the program that held it has ended meanwhile
         }
         // Nothing answered: run as a first instance beside whatever holds the lock.
     }

@@ -12,7 +12,9 @@
 #include "web/webaddress.h"
 #include "widgets/busycursor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QScopeGuard>
+#include <QWidget>
 
 #include <exception>
 
@@ -38,6 +40,7 @@ TStartUpWork::TStartUpWork(TSettingsStore& settings, TPrompter& prompter, TWindo
 void TStartUpWork::Start(const QStringList& arguments)
 {
     FArguments = arguments;
+    FLastFoldersPending = true;
     StartUpTimer.start();
 }
 
@@ -50,9 +53,9 @@ TStartUpWork::TStartItem TStartUpWork::StartItem(const QStringList& arguments)
         if (IsBrowserHandOff(argument)) {
             item = {argument, true};
         } else if (IsImageFile(argument)) {
-            item = {argument, false};
+            item = {TProgramEntry::AbsolutePath(argument), false};
         } else if (!argument.startsWith(QLatin1Char('-')) && NativeFileInfo(argument, info) && !info.IsFile) {
-            item = {WithTrailingSlash(argument), false};
+            item = {WithTrailingSlash(TProgramEntry::AbsolutePath(argument)), false};
         } else if (!extension.isEmpty() && extension != QLatin1String(".exe") && extension != QLatin1String(".locked")) {
             FPrompter.ShowUnsupportedFormat(argument);
         }
@@ -63,14 +66,19 @@ TStartUpWork::TStartItem TStartUpWork::StartItem(const QStringList& arguments)
 void TStartUpWork::Run(const QStringList& arguments)
 {
     QCoreApplication::processEvents();
+    FRunning = true;
+    qCDebug(lcViewer) << "Start-up work begins";
     {
         TBusyCursor busy;
         const TStartItem startItem = StartItem(arguments);
         try {
             FActions.SetHoldPicture(true);
-            ReopenLastFolders(startItem);
+            if (!FExitRequested)
+                ReopenLastFolders(startItem);
+            FLastFoldersPending = FExitRequested;
             FActions.SetHoldPicture(false);
-            OpenStartItem(startItem);
+            if (!FExitRequested)
+                OpenStartItem(startItem);
             if (FActions.UnlockFolderViews)
                 FActions.UnlockFolderViews();
         } catch (const std::exception& error) {
@@ -78,9 +86,13 @@ void TStartUpWork::Run(const QStringList& arguments)
         }
         FActions.SetHoldPicture(false);
     }
-    OfferPreferencesOrTip();
+    if (!FExitRequested)
+        OfferPreferencesOrTip();
+    FRunning = false;
     qCDebug(lcViewer) << "Start-up work done";
     emit StartUpDone();
+    if (FExitRequested)
+        FActions.CloseWindow();
 }
 
 void TStartUpWork::ReopenLastFolders(const TStartItem& startItem)
@@ -123,6 +135,12 @@ void TStartUpWork::OfferPreferencesOrTip()
 
 void TStartUpWork::ServeHandOff(THandOffServer& server)
 {
+    // "EXIT" is answered once the program has closed and let go of its lock, so that a start
+    // right after it finds no program that is still ending.
+    connect(&server, &THandOffServer::ExecuteReceived, this, [&server](const QByteArrayList& lines) {
+        if (lines == QByteArrayList{QByteArrayLiteral("EXIT")})
+            server.HoldReply();
+    });
     // Queued: the second start is told "done" at once, not kept waiting behind a dialog.
     connect(&server, &THandOffServer::ExecuteReceived, this,
             [this](const QByteArrayList& lines) { ExecuteMacro(TProgramEntry::ReceivedCommandLines(lines)); },
@@ -133,7 +151,15 @@ void TStartUpWork::ServeHandOff(THandOffServer& server)
 void TStartUpWork::ExecuteMacro(const QStringList& lines)
 {
     if (lines == QStringList{QStringLiteral("EXIT")}) {
-        FActions.CloseWindow();
+        if (!FRunning) {
+            FActions.CloseWindow();
+            return;
+        }
+        // A start-up dialog is up (nobody may be there to answer it): it goes, the rest of the
+        // start-up work is left out, and the start-up work closes the window when it returns.
+        FExitRequested = true;
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
         return;
     }
     if (!lines.isEmpty()) {
@@ -156,6 +182,19 @@ void TStartUpWork::CopyDataReceived(const QByteArray& payload)
 }
 
 void TStartUpWork::OpenWebFromBrowser(const TBrowserHandOff& handOff)
+{
+    // One Open Web Images dialog at a time: a site handed over while it is up waits its turn.
+    FWebHandOffs.enqueue(handOff);
+    if (FWebHandOffs.size() > 1)
+        return;
+    const auto clear = qScopeGuard([this] { FWebHandOffs.clear(); });
+    while (!FWebHandOffs.isEmpty()) {
+        OpenWebSite(FWebHandOffs.head());
+        FWebHandOffs.dequeue();
+    }
+}
+
+void TStartUpWork::OpenWebSite(const TBrowserHandOff& handOff)
 {
     TWWWSettings record;
     record.UseBasicAuth = false;
@@ -183,6 +222,9 @@ void TStartUpWork::OpenWebFromBrowser(const TBrowserHandOff& handOff)
 
 void TStartUpWork::WriteLastOpenFolders(const QStringList& folderOrAddressTexts)
 {
+    if (FLastFoldersPending)
+        return; // closed before the last run's folders were open again: they stay for the next
+
     FSettings.WriteString("LastOpenFolders",
                           FSettings.ReadBool("RememberFolders") ? JoinList(folderOrAddressTexts, QLatin1Char(';')) : QString());
 }

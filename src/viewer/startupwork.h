@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QQueue>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -73,11 +74,13 @@ public:
     /// A copy-data payload: text up to its first NUL, acted on only as a browser hand-off.
     void CopyDataReceived(const QByteArray& payload);
     /// Opens a web site handed over by a web browser, through the Open Web Images dialog when
-    /// "ShowOpenFromIE" is on and the dialog exists.
+    /// "ShowOpenFromIE" is on and the dialog exists. Sites handed over while the dialog is up
+    /// follow in turn once it has been answered.
     void OpenWebFromBrowser(const TBrowserHandOff& handOff);
 
     /// The close sequence's "LastOpenFolders": the folders and addresses of the open views in
-    /// opening order when "RememberFolders" is on, else empty.
+    /// opening order when "RememberFolders" is on, else empty. A close before the start-up work
+    /// has reopened the last run's folders leaves the stored value as it is.
     void WriteLastOpenFolders(const QStringList& folderOrAddressTexts);
     /// The entries of "LastOpenFolders". A ";" inside a folder's name stays in that name: every
     /// entry begins with "/" or is a web address.
@@ -91,6 +94,7 @@ signals:
 
 private:
     void ReopenLastFolders(const TStartItem& startItem);
+    void OpenWebSite(const TBrowserHandOff& handOff);
     void OpenStartItem(const TStartItem& startItem);
     /// The first start's preferences, otherwise the tip of the day.
     void OfferPreferencesOrTip();
@@ -100,6 +104,10 @@ private:
     TWindowActions FActions;
     TDialogs FDialogs;
     QStringList FArguments;
+    QQueue<TBrowserHandOff> FWebHandOffs;
+    bool FRunning = false;
+    bool FExitRequested = false;
+    bool FLastFoldersPending = false;
 };
 
 } // namespace orv

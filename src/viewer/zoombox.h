@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+class QKeyEvent;
+
 namespace orv {
 
 /// The zoom box `CmbZoomPercent`: the listed zooms plus free text. Entered is raised once for a
@@ -19,7 +21,12 @@ signals:
     void Entered(const QString& text);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// Raises Entered for Return and Enter; false for other keys.
+    bool TakeEnter(const QKeyEvent& event);
 };
 
 } // namespace orv

@@ -333,6 +333,78 @@ private slots:
         Exit(program, *first);
     }
 
+    // "EXIT" returns once the program has closed and let go of its lock; a start right after it
+    // is then the one program that listens, and the start after that hands its picture to it.
+    void AStartRightAfterExitIsTheOneThatListens()
+    {
+        const QString program = Install("after-exit");
+        QDir(FRoot.filePath("config")).removeRecursively();
+        QDir().mkpath(FRoot.filePath("after"));
+        for (const char* name : {"p.bmp", "q.bmp"})
+            QVERIFY(MakeFile(Native(QByteArray("after/") + name), BmpBytes(Green())));
+        QByteArray log;
+        auto first = Start(program, {}, true);
+        QVERIFY(WaitForLog(*first, log, "Start-up work done"));
+        auto exit = Start(program, {"EXIT"});
+        QVERIFY(exit->waitForFinished(20000));
+        {
+            const TInstanceLock free(InstanceLockName(EncodeFileName(program)));
+            QVERIFY2(free.Acquired(), "EXIT came back while the program still held its lock");
+        }
+
+        QByteArray nextLog;
+        auto next = Start(program, {FRoot.filePath("after/p.bmp")}, true);
+        QVERIFY(WaitForLog(*next, nextLog, "Start-up work done"));
+        QTRY_VERIFY_WITH_TIMEOUT(Running(program), 20000);
+        auto third = Start(program, {FRoot.filePath("after/q.bmp")});
+        QVERIFY(third->waitForFinished(20000));
+        QCOMPARE(third->exitCode(), 0);
+        QVERIFY(WaitForLog(*next, nextLog, "Window brought forward"));
+        Exit(program, *next);
+        QVERIFY(first->waitForFinished(20000));
+    }
+
+    // A start beside a stopped program (which keeps the lock) runs on its own; once that program
+    // is gone it takes the lock over and listens, so later starts find it.
+    void AStartBesideAStoppedProgramTakesOverWhenItEnds()
+    {
+        const QString program = Install("takeover");
+        QDir(FRoot.filePath("config")).removeRecursively();
+        auto stopped = Start(program, {});
+        QTRY_VERIFY_WITH_TIMEOUT(Running(program), 20000);
+        QCOMPARE(::kill(pid_t(stopped->processId()), SIGSTOP), 0);
+        QByteArray log;
+        auto beside = Start(program, {}, true);
+        QVERIFY(WaitForLog(*beside, log, "Start-up work done"));
+        QCOMPARE(::kill(pid_t(stopped->processId()), SIGKILL), 0);
+        QVERIFY(stopped->waitForFinished(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(Running(program), 20000);
+        Exit(program, *beside);
+    }
+
+    // "EXIT" while the unsupported-format notice of the start is up (before the last run's
+    // folders are open again): the program ends, and those folders stay for the next start.
+    void AnExitDuringAStartUpDialogEndsAndKeepsTheFolders()
+    {
+        const QString program = Install("exit-dialog");
+        QDir(FRoot.filePath("config")).removeRecursively();
+        QDir().mkpath(FRoot.filePath("kept"));
+        QVERIFY(MakeFile(Native("kept/p.bmp"), BmpBytes(Green())));
+        QVERIFY(MakeFile(Native("kept/notes.txt"), "text"));
+        {
+            TRegistryHives hives(FRoot.filePath("config"));
+            QVERIFY(TSettingsStore(hives).WriteSetting("RememberFolders", "True"));
+            QVERIFY(TSettingsStore(hives).WriteSetting("LastOpenFolders", FRoot.filePath("kept")));
+        }
+        QByteArray log;
+        auto first = Start(program, {FRoot.filePath("kept/notes.txt")}, true);
+        QVERIFY(WaitForLog(*first, log, "Start-up work begins")); // the notice comes next
+        auto exit = Start(program, {"EXIT"});
+        QVERIFY(exit->waitForFinished(20000));
+        QVERIFY(first->waitForFinished(20000));
+        QCOMPARE(LastOpenFolders(FRoot.filePath("config")), FRoot.filePath("kept"));
+    }
+
     void ExitAsFirstStartEndsAtOnce()
     {
         auto process = Start(Install("lonely"), {"EXIT"});

@@ -120,6 +120,31 @@ private slots:
             QVERIFY2(timeout > 0 && timeout <= 100, qPrintable(QString::number(timeout)));
     }
 
+    // A program that is ending still holds the lock while nothing answers any more: the start
+    // takes the lock as soon as it is free, ends its search there and runs as the one that listens.
+    void ALockLetGoDuringTheSearchIsTaken()
+    {
+        auto ending = std::make_unique<TProgramEntry>("/opt/ending/OrvView4", [](int) { return false; });
+        QCOMPARE(ending->DecideRole({}), TProgramEntry::TRole::FirstInstance);
+        int searches = 0;
+        TProgramEntry next("/opt/ending/OrvView4", [&](int) {
+            if (++searches == 3)
+                ending->ReleaseLock();
+            return false;
+        });
+        QCOMPARE(next.DecideRole({}), TProgramEntry::TRole::FirstInstance);
+        QVERIFY(next.HoldsLock());
+        QCOMPARE(searches, 3);
+
+        // One that runs without the lock takes it once it is let go.
+        TProgramEntry beside("/opt/ending/OrvView4", [](int) { return false; });
+        QCOMPARE(beside.DecideRole({}), TProgramEntry::TRole::FirstInstance);
+        QVERIFY(!beside.HoldsLock() && !beside.TryTakeLock());
+        next.ReleaseLock();
+        QVERIFY(beside.TryTakeLock());
+        QVERIFY(beside.HoldsLock());
+    }
+
     // Another user's (or a loose) fallback runtime folder is never used: the start says why and
     // runs on its own.
     void UnsafeRuntimeFolderIsRefusedWithAMessage()

@@ -6,8 +6,11 @@
 #include "web/wwwsettings.h"
 
 #include <QtTest>
+#include <QScopeGuard>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace orv;
 
@@ -139,6 +142,34 @@ private slots:
         QVERIFY(std::remove(raw.constData()) == 0);
     }
 
+    // A name given relative to the folder the program was started in names the file there: the
+    // window opens it by its full path (and so remembers the folder in full).
+    void RelativeNamesAreTakenFromTheWorkingFolder_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QByteArray>("opened");
+        QTest::newRow("picture") << QByteArray("a.jpg") << QByteArray("a.jpg");
+        QTest::newRow("picture in a folder") << QByteArray("./pictures/../pictures/p.bmp") << QByteArray("pictures/p.bmp");
+        QTest::newRow("folder") << QByteArray("pictures") << QByteArray("pictures/");
+        QTest::newRow("name not UTF-8") << QByteArray("r\xe9l.jpg") << QByteArray("r\xe9l.jpg");
+    }
+
+    void RelativeNamesAreTakenFromTheWorkingFolder()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(QByteArray, opened);
+        const QByteArray folder = QFile::encodeName(FFolder.path());
+        const QByteArray byteName = folder + "/r\xe9l.jpg";
+        const int fd = ::open(byteName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0 && ::close(fd) == 0);
+        const QString saved = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(saved); });
+        QCOMPARE(::chdir(folder.constData()), 0);
+        FWork->Run({DecodeFileName(argument)});
+        QCOMPARE(FActions.size(), 1);
+        QCOMPARE(EncodeFileName(FActions.first()), "open " + folder + "/" + opened + " show");
+    }
+
     // What the close wrote is what the next start reopens, a folder not named in UTF-8 included.
     void TheLastOpenFoldersMakeTheRoundTrip_data()
     {
@@ -240,6 +271,27 @@ private slots:
         QCOMPARE(FSettings->ReadBool("MaskStartPage"), !maskOption);
     }
 
+    // A browser hands a second site over while the dialog for the first is up: the first dialog
+    // is left alone, and the second site gets its own dialog once the first has been answered.
+    void ASiteHandedOverWhileTheDialogIsUpWaitsItsTurn()
+    {
+        QStringList shown;
+        TStartUpWork::TDialogs dialogs;
+        dialogs.OpenWeb = [&](TWWWSettings& record, bool&, bool&) {
+            shown << record.StartURL;
+            if (shown.size() == 1)
+                FWork->ExecuteMacro({"IE", "http://example.org/two/", "b=2"});
+            shown << "answered " + record.StartURL;
+            return true;
+        };
+        FWork->SetDialogs(dialogs);
+        FWork->OpenWebFromBrowser({"http://example.org/one/", {"a=1"}});
+        QCOMPARE(shown, QStringList({"http://example.org/one/", "answered http://example.org/one/",
+                                     "http://example.org/two/", "answered http://example.org/two/"}));
+        QCOMPARE(FActions, QStringList({"front", "web http://example.org/one/ [a=1] mask *",
+                                        "web http://example.org/two/ [b=2] mask *"}));
+    }
+
     // Without the dialog (it is still to come) the site opens as if the option were off.
     void WithoutTheDialogTheSiteOpensAtOnce()
     {
@@ -322,6 +374,34 @@ private slots:
         FWork->Start({Path("a.jpg")});
         QTRY_COMPARE(FActions, QStringList{"open " + Path("a.jpg") + " show"});
         QVERIFY(!FWork->StartUpTimer.isActive());
+    }
+
+    // "EXIT" before the start-up work has reopened the last run's folders closes the window, and
+    // the close keeps the folders for the next start instead of writing none.
+    void AnExitBeforeTheFoldersAreOpenKeepsThem()
+    {
+        FSettings->WriteBool("RememberFolders", true);
+        FSettings->WriteString("LastOpenFolders", Path("pictures") + ";" + Path("last"));
+        FWork->Start({});
+        FWork->ExecuteMacro({"EXIT"});
+        QCOMPARE(FActions, QStringList{"close"});
+        FWork->WriteLastOpenFolders({});
+        QCOMPARE(FSettings->ReadString("LastOpenFolders"), Path("pictures") + ";" + Path("last"));
+    }
+
+    // "EXIT" while a start-up dialog is up: nothing more of the start-up work, then the close.
+    void AnExitDuringAStartUpDialogClosesWhenTheDialogHasGone()
+    {
+        FSettings->WriteBool("FirstStartDone", true);
+        TStartUpWork::TDialogs dialogs;
+        dialogs.TipOfDay = [&](bool showTips) {
+            FWork->ExecuteMacro({"EXIT"});
+            FActions << "tip";
+            return showTips;
+        };
+        FWork->SetDialogs(dialogs);
+        FWork->Run({Path("a.jpg")});
+        QCOMPARE(FActions, QStringList({"open " + Path("a.jpg") + " show", "tip", "close"}));
     }
 
     void CommandsOfASecondStart_data()

@@ -1,9 +1,12 @@
 #include "core/settingsstore.h"
 #include "support/scriptedprompter.h"
+#include "viewer/zoombox.h"
 #include "viewer/zoomcontroller.h"
 #include "widgets/imageview.h"
 
 #include <QtTest>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 using namespace orv;
 
@@ -106,6 +109,44 @@ private slots:
         FZoom->ZoomBoxEntered(text);
         QCOMPARE(FViewer->Zoom(), zoom);
         QVERIFY(!display.isEmpty());
+    }
+
+    // As a user types: a click into the box, then keys to the window, which routes them to the
+    // focused box (not to its line edit) through Qt's own focus handling.
+    void TypedTextReachesTheZoomOnEnter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("free number, Return") << "42" << int(Qt::Key_Return);
+        QTest::newRow("free percent, keypad Enter") << "33.33%" << int(Qt::Key_Enter);
+        QTest::newRow("listed text") << "200%" << int(Qt::Key_Return);
+    }
+
+    void TypedTextReachesTheZoomOnEnter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* other = new QLineEdit(&window);
+        auto* box = new TZoomBox(&window);
+        layout->addWidget(other);
+        layout->addWidget(box);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        box->ShowZoom(250);
+        QSignalSpy entered(box, &TZoomBox::Entered);
+        QWindow* handle = window.windowHandle();
+        QTest::mouseClick(handle, Qt::LeftButton, {}, box->lineEdit()->mapTo(&window, box->lineEdit()->rect().center()));
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(handle, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : typed)
+            QTest::keyClick(handle, c.toLatin1());
+        QCOMPARE(box->currentText(), typed);
+        QTest::keyClick(handle, Qt::Key(key));
+        QCOMPARE(entered.size(), 1);
+        QCOMPARE(entered[0][0].toString(), typed);
     }
 
     void SliderSnaps_data()

@@ -5,7 +5,6 @@
 #include "platform/instance/peercredentials.h"
 
 #include <QLocalSocket>
-#include <QPointer>
 
 namespace orv {
 
@@ -63,6 +62,27 @@ bool THandOffServer::Listen()
     return FServer.listen(path);
 }
 
+void THandOffServer::Close()
+{
+    FServer.close();
+}
+
+void THandOffServer::HoldReply()
+{
+    FHoldServing = FServing != nullptr;
+}
+
+void THandOffServer::ReleaseHeldReplies()
+{
+    for (const QPointer<QLocalSocket>& socket : std::as_const(FHeld)) {
+        if (!socket)
+            continue;
+        Reply(*socket, THandOffKind::Done);
+        socket->waitForBytesWritten(1000);
+    }
+    FHeld.clear();
+}
+
 void THandOffServer::AcceptConnections()
 {
     while (QLocalSocket* socket = FServer.nextPendingConnection()) {
@@ -100,8 +120,13 @@ void THandOffServer::Serve(QLocalSocket* socket)
                 Reply(*socket, THandOffKind::Refused, "unknown service or topic");
                 break;
             }
+            FServing = socket;
+            FHoldServing = false;
             emit ExecuteReceived(SplitCommandLines(parts[2]));
-            if (guard)
+            FServing = nullptr;
+            if (guard && FHoldServing)
+                FHeld << guard;
+            else if (guard)
                 Reply(*socket, THandOffKind::Done);
             break;
         }

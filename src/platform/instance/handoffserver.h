@@ -3,6 +3,9 @@
 #include <QByteArrayList>
 #include <QLocalServer>
 #include <QObject>
+#include <QPointer>
+
+class QLocalSocket;
 
 namespace orv {
 
@@ -25,7 +28,16 @@ public:
     /// Starts listening; call only while holding the installation's instance lock, since a socket
     /// left by a crashed instance is removed first. False without a usable runtime folder.
     bool Listen();
+    /// Stops taking new connections; those already made are still answered.
+    void Close();
     QString SocketPath() const;
+
+    /// Called from a slot connected directly to ExecuteReceived: the request's reply waits until
+    /// ReleaseHeldReplies, so its sender learns when the command has been carried out rather
+    /// than received (EXIT is done once the program has let go of its lock).
+    void HoldReply();
+    /// Sends the replies that HoldReply kept back.
+    void ReleaseHeldReplies();
 
 signals:
     /// An execute command for our service and topic, split into lines. The client waits until
@@ -38,6 +50,9 @@ private:
     void Serve(class QLocalSocket* socket);
 
     QLocalServer FServer;
+    QLocalSocket* FServing = nullptr; ///< the request whose handlers run now
+    bool FHoldServing = false;
+    QList<QPointer<QLocalSocket>> FHeld;
     QString FLockName;
     QString FClassName;
     QByteArray FProgramPath;
