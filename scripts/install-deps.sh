@@ -25,8 +25,8 @@ core_packages=(
   poppler-utils gsettings-desktop-schemas
   # desktop hand-offs, tool-button icons, fonts for off-screen rendering, a real X server for window tests
   xdg-utils adwaita-icon-theme fonts-dejavu-core xvfb xauth
-  # real X input (XTEST) for the end-to-end journeys
-  xdotool
+  # the end-to-end journeys: real X input (XTEST) and the window's pixels
+  xdotool libx11-dev
   # desktop entries: validation, the desktop-database cache, and gio, which the launcher tests launch through
   desktop-file-utils libglib2.0-bin
   # benchmarks

@@ -65,8 +65,8 @@ TStartUpWork::TStartItem TStartUpWork::StartItem(const QStringList& arguments)
 
 void TStartUpWork::Run(const QStringList& arguments)
 {
+    FRunning = true; // an "EXIT" from here on waits for the start-up work
     QCoreApplication::processEvents();
-    FRunning = true;
     qCDebug(lcViewer) << "Start-up work begins";
     {
         TBusyCursor busy;
@@ -189,12 +189,13 @@ void TStartUpWork::OpenWebFromBrowser(const TBrowserHandOff& handOff)
         return;
     const auto clear = qScopeGuard([this] { FWebHandOffs.clear(); });
     while (!FWebHandOffs.isEmpty()) {
-        OpenWebSite(FWebHandOffs.head());
+        const TBrowserHandOff next = FWebHandOffs.head(); // the queue grows while the dialog is up
+        OpenHandedOverSite(next);
         FWebHandOffs.dequeue();
     }
 }
 
-void TStartUpWork::OpenWebSite(const TBrowserHandOff& handOff)
+void TStartUpWork::OpenHandedOverSite(const TBrowserHandOff& handOff)
 {
     TWWWSettings record;
     record.UseBasicAuth = false;

@@ -94,7 +94,7 @@ signals:
 
 private:
     void ReopenLastFolders(const TStartItem& startItem);
-    void OpenWebSite(const TBrowserHandOff& handOff);
+    void OpenHandedOverSite(const TBrowserHandOff& handOff);
     void OpenStartItem(const TStartItem& startItem);
     /// The first start's preferences, otherwise the tip of the day.
     void OfferPreferencesOrTip();

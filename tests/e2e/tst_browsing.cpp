@@ -1,7 +1,12 @@
+#include "core/nativefilename.h"
 #include "e2e/xsession.h"
 
 #include <QtTest>
 #include <QDirIterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orv;
 
@@ -31,7 +36,7 @@ class TestBrowsing : public QObject {
     QString Caption(const QString& name) const { return "Orvella - " + X->Pictures() + "/" + name; }
 
     // Starts the program with arguments and waits for its main window to name the picture.
-    void Open(const QList<QByteArray>& arguments, const QString& shown, const QString& workingFolder = {})
+    void Open(const QList<QByteArray>& arguments, const QString& shown, const QByteArray& workingFolder = {})
     {
         QProcess& program = X->StartProgram(arguments, workingFolder);
         FWindow = X->WaitForWindow("^Orvella - ");
@@ -76,10 +81,31 @@ private slots:
     void ARelativeNameOnTheFirstStartShowsThePicture()
     {
         QVERIFY(X->WriteSetting("RememberFolders", "True"));
-        Open({"beta.png"}, "beta.png", X->Pictures());
+        Open({"beta.png"}, "beta.png", QFile::encodeName(X->Pictures()));
         QVERIFY(X->CloseBox(FWindow));
         QVERIFY(TXSession::WaitFor([&] { return X->Windows("^Orvella - ").isEmpty(); }));
         QVERIFY(TXSession::WaitFor([&] { return X->ReadSetting("LastOpenFolders") == X->Pictures(); }));
+    }
+
+    // The same from a folder whose name is not valid UTF-8: the folder is remembered by its bytes.
+    void ARelativeNameInAFolderNamedInBytesKeepsThem()
+    {
+        QVERIFY(X->WriteSetting("RememberFolders", "True"));
+        const QByteArray folder = QFile::encodeName(X->Pictures()) + "/caf\xe9";
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        QFile picture(X->Pictures() + "/beta.png");
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = picture.readAll();
+        const int fd = ::open((folder + "/p.png").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); // by its bytes
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        QCOMPARE(::close(fd), 0);
+        QProcess& program = X->StartProgram({"p.png"}, folder);
+        FWindow = X->WaitForWindow("^Orvella - ");
+        QVERIFY2(!FWindow.isEmpty(), qPrintable("no main window; its log:\n" + X->Log(program)));
+        QVERIFY(TXSession::WaitFor([&] { return X->WindowName(FWindow).endsWith("/p.png"); }));
+        QVERIFY(X->CloseBox(FWindow));
+        QVERIFY(TXSession::WaitFor([&] { return EncodeFileName(X->ReadSetting("LastOpenFolders")) == folder; }));
     }
 
     // A click into the zoom box, a value typed, Return: the picture is drawn at that zoom.

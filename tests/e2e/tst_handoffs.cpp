@@ -24,7 +24,7 @@ class TestHandOffs : public QObject {
     }
 
     // A later start: it must hand over and end, leaving one main window.
-    void HandOver(const QList<QByteArray>& arguments, const QString& workingFolder = {})
+    void HandOver(const QList<QByteArray>& arguments, const QByteArray& workingFolder = {})
     {
         QProcess& later = X->StartProgram(arguments, workingFolder);
         QVERIFY2(later.waitForFinished(20000), "the later start did not end");
@@ -62,7 +62,7 @@ private slots:
         image.fill(Qt::blue);
         const QString elsewhere = X->Path("elsewhere");
         QVERIFY(image.save(elsewhere + "/handed.png"));
-        HandOver({"handed.png"}, elsewhere);
+        HandOver({"handed.png"}, QFile::encodeName(elsewhere));
         QVERIFY2(X->WaitForName(FWindow, "Orvella - " + elsewhere + "/handed.png"), qPrintable(X->ErrorText()));
     }
 

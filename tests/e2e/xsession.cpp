@@ -168,18 +168,18 @@ QProcessEnvironment TXSession::Environment() const
     return env;
 }
 
-QProcess& TXSession::StartProgram(const QList<QByteArray>& arguments, const QString& workingFolder)
+QProcess& TXSession::StartProgram(const QList<QByteArray>& arguments, const QByteArray& workingFolder)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(Environment());
-    process->setWorkingDirectory(workingFolder.isEmpty() ? Path(QStringLiteral("elsewhere")) : workingFolder);
     const QString log = Path(QStringLiteral("program-%1.log").arg(FPrograms.size() + 1));
     process->setProperty("log", log);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(log);
-    // A shell puts each argument's exact bytes back; QProcess would pass them on as UTF-8 text.
-    QString script = QStringLiteral("exec \"$0\"");
-    QStringList shellArguments{QStringLiteral(ORV_PROGRAM)};
+    // A shell puts each name's exact bytes back; QProcess would pass them on as UTF-8 text.
+    QString script = QStringLiteral("cd \"$(printf '%b' \"$1\")\" && shift && exec \"$0\"");
+    QStringList shellArguments{QStringLiteral(ORV_PROGRAM),
+                               Escaped(workingFolder.isEmpty() ? QFile::encodeName(Path(QStringLiteral("elsewhere"))) : workingFolder)};
     for (int i = 0; i < arguments.size(); ++i) {
         script += QStringLiteral(" \"$(printf '%b' \"${%1}\")\"").arg(i + 1);
         shellArguments << Escaped(arguments[i]);

@@ -38,10 +38,11 @@ public:
     bool WriteSetting(const char* name, const QString& value);
     QString ReadSetting(const char* name) const;
 
-    /// Starts the program on the display; arguments go as their exact bytes through a shell, so
-    /// names that are not valid UTF-8 arrive as they are on disk. The program's log (the viewer's
-    /// category on) goes to a file of its own, read by Log.
-    QProcess& StartProgram(const QList<QByteArray>& arguments, const QString& workingFolder = {});
+    /// Starts the program on the display in workingFolder ("elsewhere" when empty); the folder
+    /// and the arguments go as their exact bytes through a shell, so names that are not valid
+    /// UTF-8 arrive as they are on disk. The program's log (the viewer's category on) goes to a
+    /// file of its own, read by Log.
+    QProcess& StartProgram(const QList<QByteArray>& arguments, const QByteArray& workingFolder = {});
     QString Log(const QProcess& program) const;
     /// Waits until the program's log holds text (counted from the start of the log).
     bool WaitForLog(const QProcess& program, const QString& text, int timeoutMs = 15000) const;

@@ -188,6 +188,30 @@ private slots:
         QCOMPARE(copies[0][0].toByteArray(), payload);
     }
 
+    // A held reply keeps its sender waiting until it is released; a closed server takes no new
+    // connection but still answers the one it holds.
+    void AHeldReplyComesWhenReleased()
+    {
+        THandOffServer server("_held_orvview4", "TMainOWForm", "/held/OrvView4");
+        QVERIFY(server.Listen());
+        connect(&server, &THandOffServer::ExecuteReceived, this, [&](const QByteArrayList& lines) {
+            if (lines == QByteArrayList{"EXIT"})
+                server.HoldReply();
+        });
+        const THandOffClient client("_held_orvview4");
+        QVERIFY(OffThread([&] { return client.Execute("OrvView4", "OWM_Main", "/p/a.bmp"); })); // not held
+        QFuture<bool> exit = QtConcurrent::run([&] { return client.Execute("OrvView4", "OWM_Main", "EXIT"); });
+        QSignalSpy executes(&server, &THandOffServer::ExecuteReceived);
+        QVERIFY(executes.wait(5000));
+        QTest::qWait(200); // room for a reply that should not come
+        QVERIFY(!exit.isFinished());
+        server.Close();
+        QVERIFY(!OffThread([&] { return client.Probe(500).has_value(); }));
+        server.ReleaseHeldReplies();
+        QTRY_VERIFY(exit.isFinished());
+        QVERIFY(exit.result());
+    }
+
     void HostileFramesAreDropped_data()
     {
         QTest::addColumn<QByteArray>("frame");
