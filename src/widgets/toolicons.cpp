@@ -1,5 +1,8 @@
 #include "widgets/toolicons.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -9,6 +12,25 @@ namespace orv {
 namespace {
 
 constexpr char FallbackTheme[] = "Adwaita";
+
+// Some themes draw full-colour action icons in light greys alone (Adwaita's arrows and media
+// buttons): on a tool bar they look disabled when they are not.
+bool LooksPale(const QIcon& icon)
+{
+    const QImage drawn = icon.pixmap(24).toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0, pale = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qAlpha(line[x]) < 128)
+                continue;
+            ++opaque;
+            if (qGray(line[x]) > 140 && QColor(line[x]).hslSaturationF() < 0.15)
+                ++pale;
+        }
+    }
+    return opaque > 0 && pale * 10 > opaque * 7;
+}
 
 } // namespace
 
@@ -40,11 +62,14 @@ QIcon ToolIcon(const char* freedesktopName)
 {
     SetUpToolIcons();
     const QString name = QLatin1String(freedesktopName);
-    if (QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
     // Some themes keep many action icons only in their symbolic form.
     const QString symbolic = name + QLatin1String("-symbolic");
-    return QIcon::hasThemeIcon(symbolic) ? QIcon::fromTheme(symbolic) : QIcon();
+    const bool hasSymbolic = QIcon::hasThemeIcon(symbolic);
+    if (QIcon::hasThemeIcon(name)) {
+        QIcon icon = QIcon::fromTheme(name);
+        return hasSymbolic && LooksPale(icon) ? QIcon::fromTheme(symbolic) : icon;
+    }
+    return hasSymbolic ? QIcon::fromTheme(symbolic) : QIcon();
 }
 
 } // namespace orv
