@@ -52,11 +52,11 @@ TImageStatus WithReader(const QString& path, ReadFn read)
     return read(*codec, file);
 }
 
-// Encodes into memory, lets finish change the bytes (metadata carried over), then puts them in
-// place of the file in one go. A buffered file on a full disk can look written until it is
-// flushed or synced; ReplaceFileContents checks both, so a failure never replaces the old file.
+// Encodes into memory, then puts the bytes in place of the file in one go. A buffered file on a
+// full disk can look written until it is flushed or synced; ReplaceFileContents checks both, so
+// a failure never replaces the old file.
 template <typename WriteFn>
-TImageStatus WriteReplacing(const QString& path, WriteFn write, const TEncodedFinish& finish = {})
+TImageStatus WriteReplacing(const QString& path, WriteFn write)
 {
     QByteArray encoded;
     {
@@ -65,9 +65,6 @@ TImageStatus WriteReplacing(const QString& path, WriteFn write, const TEncodedFi
         if (const TImageStatus status = write(buffer); !status)
             return status;
     }
-    if (finish)
-        if (const TImageStatus status = finish(encoded); !status)
-            return status;
     QString error;
     bool created = false;
     if (!ReplaceFileContents(path, encoded, &error, &created))
@@ -126,17 +123,7 @@ TImageStatus LoadFrames(const QString& path, TFrameList& frames, const TProgress
 
 TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress)
 {
-    return SavePicture(path, picture, progress, {});
-}
-
-TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress,
-                         const TEncodedFinish& finish)
-{
-    const QString ext = ExtractFileExtLower(path);
-    const TImageCodec* codec = TCodecRegistry::Standard().ForWriting(ext);
-    if (!codec)
-        return CannotSaveAs(ext);
-    return WriteReplacing(path, [&](QIODevice& out) { return codec->Write(out, ext, picture, progress); }, finish);
+    return SaveFile(path, TSaveJob{picture, {}, {}}, progress);
 }
 
 TImageStatus SaveFrames(const QString& path, const TFrameList& frames, const TProgress& progress)

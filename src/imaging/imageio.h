@@ -2,8 +2,6 @@
 
 #include "imaging/codecregistry.h"
 
-#include <functional>
-
 class QIODevice;
 
 namespace orv {
@@ -33,11 +31,6 @@ TImageStatus LoadScreenSizePicture(const QString& path, QSize view, TPicture& pi
 /// Saves one picture in the format of the path's extension, with the picture's parameters. The
 /// file is replaced only when the whole picture was written.
 TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress = {});
-/// Changes a picture's encoded bytes before they are written (metadata carried over); a failure
-/// stops the save with the old file kept.
-using TEncodedFinish = std::function<TImageStatus(QByteArray& encoded)>;
-TImageStatus SavePicture(const QString& path, const TPicture& picture, const TProgress& progress,
-                         const TEncodedFinish& finish);
 /// Saves every frame into one file (GIF frames, TIFF pages), reporting progress per frame.
 TImageStatus SaveFrames(const QString& path, const TFrameList& frames, const TProgress& progress = {});
 /// The one write of a save: the codec of the path's extension writes the whole file

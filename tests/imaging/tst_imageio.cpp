@@ -35,6 +35,7 @@ void TestImageIO::readsNamesThatAreNotText()
     QVERIFY(LoadPicture(odd, 0, picture));
     QCOMPARE(picture.Image.size(), QSize(40, 30));
     QVERIFY(LoadReducedPicture(odd, 10, picture));
+    QVERIFY(NativeRemoveFile(odd)); // Qt's own removal of the folder would leave it
 }
 
 // Written by the name's own bytes: Qt's file classes would write another name, so the save goes
@@ -56,6 +57,7 @@ void TestImageIO::writesNamesThatAreNotTextByTheirBytes()
     TPicture loaded;
     QVERIFY(LoadPicture(odd, 0, loaded));
     QCOMPARE(loaded.Image.convertToFormat(QImage::Format_RGB32), picture.Image);
+    QVERIFY(NativeRemoveFile(odd));
 }
 
 QTEST_GUILESS_MAIN(TestImageIO)

@@ -8,6 +8,7 @@
 #include "imaging/saveimage.h"
 #include "support/filesizelimit.h"
 #include "support/photofixture.h"
+#include "support/testfiles.h"
 #include "support/testpictures.h"
 
 #include <QDir>
@@ -56,6 +57,9 @@ class TestSaveKeepsFile : public QObject {
     QTemporaryDir FFolder;
 
 private slots:
+    // Qt's own removal leaves the name that is not UTF-8 behind.
+    void cleanupTestCase() { RemoveTreeByBytes(EncodeFileName(FFolder.path())); }
+
     void SaveOverKeepsMetadataAndPermissions_data()
     {
         QTest::addColumn<QByteArray>("name");
