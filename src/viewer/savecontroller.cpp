@@ -11,6 +11,7 @@
 #include "folders/folderviewops.h"
 #include "imaging/codecs/jpeglossless.h"
 #include "imaging/effects/selectioncopy.h"
+#include "imaging/frameedit.h"
 #include "imaging/imageio.h"
 #include "imaging/saveimage.h"
 #include "viewer/editrecovery.h"
@@ -256,7 +257,7 @@ bool TSaveController::Write(const QString& path, bool currentOnly, const char* f
     {
         TBusyCursor busy;
         const TPicture& picture = FDisplay.Picture();
-        const TFrameList& frames = FFrames.Frames();
+        const TFrameList frames = FramesToSave();
         // The picture's own file lends its EXIF and IPTC data, read before a save over it.
         const QString metadataFrom = FState.FNewImage || !keepMetadata ? QString() : FState.FCurrentPath;
         // A JPEG only turned or flipped since it was read is saved by turning its compressed
@@ -275,6 +276,19 @@ bool TSaveController::Write(const QString& path, bool currentOnly, const char* f
     ShowSaveError(status.ErrorText() == QLatin1String(ConversionErrorText) ? QString::fromLatin1(failureText)
                                                                             : status.ErrorText());
     return false;
+}
+
+TFrameList TSaveController::FramesToSave() const
+{
+    // Turns and flips act on the shown frame; an animation or a multi-page file is saved turned
+    // alike on every frame, its frame places and timing kept, as the user sees it.
+    TFrameList frames = FFrames.Frames();
+    const int shown = FFrames.FramePos();
+    if (frames.size() < 2 || !FState.FTurns || FState.FTurns->IsIdentity() || shown < 0 || shown >= frames.size())
+        return frames;
+    const TOrientation turn = *FState.FTurns;
+    frames[shown].Image = turn.Inverse().Apply(frames[shown].Image); // as read: it was stored edited
+    return ApplyToEveryFrame(frames, [turn](const QImage& image) { return turn.Apply(image); });
 }
 
 void TSaveController::ShowSaveError(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "imaging/picture.h"
 #include "viewer/decodedpicturecache.h"
 
 #include <QObject>
@@ -100,6 +101,9 @@ private:
     bool CanSaveInPlace() const;
     /// Puts the viewer's bitmap into the current frame so that a multi-frame save writes it.
     void StoreCurrentFrame();
+    /// The frames a save writes: as held, or every one turned alike when turns and flips are the
+    /// only edits.
+    TFrameList FramesToSave() const;
     /// The save itself; shows failures with failureText for an aborted conversion. keepMetadata
     /// lets the file being replaced lend its EXIF and IPTC data.
     bool Write(const QString& path, bool currentOnly, const char* failureText, bool keepMetadata = true);

@@ -1,6 +1,7 @@
 #include "core/nativefilename.h"
 #include "dialogs/saveasform.h"
 #include "imaging/imageio.h"
+#include "imaging/saveimage.h"
 #include "support/filesizelimit.h"
 #include "support/photofixture.h"
 #include "support/scriptedprompter.h"
@@ -303,6 +304,47 @@ private slots:
         QCOMPARE(saved.Params.Exif.value("Exif.Photo.PixelXDimension"), QStringLiteral("800"));
         QCOMPARE(saved.Params.Iptc.size(), 1);
         QCOMPARE(Prompter().Questions().size(), 0);
+    }
+
+    void TurnedAnimationIsSavedTurnedOnEveryFrame()
+    {
+        W = std::make_unique<TFolderWindow>([](TSettingsStore& settings) { settings.WriteSetting("AnimateGif", "False"); });
+        FForm = W->Form.get();
+        FFolder = W->Root.filePath("animation");
+        QDir().mkpath(FFolder);
+        TFrameList frames;
+        for (int i = 0; i < 3; ++i) {
+            QImage screen(200, 100, QImage::Format_RGB32);
+            screen.fill(qRgb(250, 250, 250));
+            screen.setPixel(i, 0, qRgb(200, 0, 0)); // each frame its own mark, near the top left
+            TPicture frame{screen, {}};
+            frame.Params.FrameDelay = 10 * (i + 1);
+            frame.Params.GifLoopCount = 3;
+            frame.Params.GifDisposal = 1;
+            frames << frame;
+        }
+        QVERIFY(SaveImageAs(Path("a.gif"), frames.first(), &frames, false, 80, false));
+        QVERIFY(W->OpenFolder(FFolder));
+        W->Current()->SelectAndShow("a.gif");
+        QTRY_COMPARE(FForm->State().FCurrentName, QStringLiteral("a.gif"));
+        QTRY_COMPARE(FForm->Frames().Frames().size(), 3);
+        FForm->activateWindow();
+        QTest::keyClick(FForm->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([this] { return !FForm->Editor().IsBusy(); }, 20000));
+        QTest::keyClick(FForm->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!FForm->IsModified());
+
+        TFrameList saved;
+        QVERIFY(LoadFrames(Path("a.gif"), saved));
+        QCOMPARE(saved.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(saved[i].Image.size(), QSize(100, 200));
+            QCOMPARE(saved[i].Params.FrameDelay, 10 * (i + 1));
+            QCOMPARE(saved[i].Params.GifLoopCount, 3);
+            QCOMPARE(saved[i].Params.GifDisposal, 1);
+            // A quarter turn clockwise takes (i, 0) of a picture 100 high to (99, i).
+            QCOMPARE(QColor(saved[i].Image.pixel(99, i)).red(), 200);
+        }
     }
 };
 
