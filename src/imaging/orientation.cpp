@@ -54,6 +54,17 @@ TOrientation TOrientation::Inverse() const
     return FMirror ? *this : TOrientation(false, -FTurns);
 }
 
+QPoint TOrientation::Map(QPoint point, QSize size) const
+{
+    if (FMirror)
+        point.setX(size.width() - 1 - point.x());
+    for (int turn = 0; turn < FTurns; ++turn) {
+        point = QPoint(size.height() - 1 - point.y(), point.x());
+        size.transpose();
+    }
+    return point;
+}
+
 QImage TOrientation::Apply(const QImage& image) const
 {
     if (IsIdentity() || image.isNull())

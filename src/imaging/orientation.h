@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 
 namespace orv {
@@ -31,6 +32,8 @@ public:
 
     QSize Apply(QSize size) const { return SwapsSides() ? size.transposed() : size; }
     QImage Apply(const QImage& image) const;
+    /// Where the pixel at point of a picture of size goes.
+    QPoint Map(QPoint point, QSize size) const;
 
     bool operator==(const TOrientation&) const = default;
 

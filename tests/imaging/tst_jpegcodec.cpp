@@ -455,7 +455,7 @@ private slots:
     void CameraPicturesAreReadUpright_data()
     {
         QTest::addColumn<int>("orientation");
-        for (int orientation : {1, 3, 6, 8})
+        for (int orientation = 1; orientation <= 8; ++orientation)
             QTest::addRow("orientation %d", orientation) << orientation;
     }
 

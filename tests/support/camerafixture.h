@@ -29,22 +29,21 @@ inline QImage Scene(int width, int height)
     return image;
 }
 
-/// The degrees a camera turned the scene by (clockwise, as QTransform turns) to store it with
-/// this orientation tag: the tag's own turn, backwards.
-inline int StoredTurn(int orientation)
-{
-    switch (orientation) {
-    case 3: return 180;
-    case 6: return -90;
-    case 8: return 90;
-    default: return 0;
-    }
-}
-
-/// How the camera stored an upright scene under orientation 1, 3, 6 or 8.
+/// How the camera stored an upright scene under an orientation tag (1 to 8): the tag's own turn
+/// or mirror, backwards.
 inline QImage Stored(const QImage& scene, int orientation)
 {
-    return scene.transformed(QTransform().rotate(StoredTurn(orientation)));
+    const QImage clockwise = scene.transformed(QTransform().rotate(90));
+    switch (orientation) {
+    case 2: return scene.mirrored(true, false);
+    case 3: return scene.transformed(QTransform().rotate(180));
+    case 4: return scene.mirrored(false, true);
+    case 5: return clockwise.mirrored(true, false); // the transpose
+    case 6: return scene.transformed(QTransform().rotate(-90));
+    case 7: return clockwise.mirrored(false, true); // the transverse
+    case 8: return clockwise;
+    default: return scene;
+    }
 }
 
 inline QByteArray EncodeJpeg(const QImage& image, int quality, bool progressive = false)

@@ -119,6 +119,13 @@ private slots:
         QCOMPARE(metadata.Comment, CameraComment());
         QVERIFY2(std::abs(saved.size() - camera.size()) < camera.size() / 20,
                  qPrintable(QStringLiteral("%1 bytes from %2").arg(saved.size()).arg(camera.size())));
+        if (browse)
+            return;
+        // The saved file is the new start: turned and saved again, it is turned once more.
+        Key(Qt::Key_R, Qt::ControlModifier);
+        Key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!FForm->IsModified());
+        QCOMPARE(DecodeJpeg(ReadFileBytes(path)).Image, DecodeJpeg(Jpegtran({"-rotate", "90"}, saved)).Image);
     }
 
     // Any other edit than turns and flips, kept at save, has the picture encoded anew: at the

@@ -114,7 +114,7 @@ private slots:
     {
         const QString path = Save(QStringLiteral("broken.jpg"), Flat(400, 300, qRgb(10, 100, 10)));
         QFile file(path);
-        QVERIFY(file.resize(file.size() / 3));
+        QVERIFY(file.resize(200)); // inside the tables: a cut with picture data still shows that part
         FStrip->SetItems(Items({path}));
         QTRY_COMPARE(FStrip->ThumbnailState(0), TThumbnailStrip::TThumbnailState::Broken);
         QVERIFY(FStrip->Thumbnail(0).isNull());

@@ -18,6 +18,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <jpeglib.h>
 #include <jerror.h>
 #include <optional>
@@ -220,6 +221,7 @@ private:
 
     jpeg_decompress_struct FInfo = {};
     TDeviceSource FSource;
+    TOrientation FUpright; // what the file's orientation tag asks for
     qint64 FScanStart = 0; // where the first scan's data begins in the file
     bool FCreated = false;
 };
@@ -270,6 +272,7 @@ TImageStatus TDecompressor::ReadHeader(bool keepIptc, TIOParams& params)
     const QByteArray exif = ExifPayload();
     params.Orientation = ExifOrientation(exif);
     const TOrientation upright = TOrientation::FromExif(params.Orientation);
+    FUpright = upright;
     const QSize size = upright.Apply(QSize(int(FInfo.image_width), int(FInfo.image_height)));
     params.Format = QStringLiteral("JPEG");
     params.Width = size.width();
@@ -436,6 +439,27 @@ private:
     std::thread FThread;
 };
 
+// Copies count decoded rows of width pixels to origin, stepping strideX bytes a pixel and strideY
+// a row; columnsFirst walks the rows column by column.
+template <int Bytes>
+void PlaceRows(uchar* const* from, int width, int count, uchar* origin, qsizetype strideX, qsizetype strideY,
+               bool columnsFirst)
+{
+    if (columnsFirst) {
+        for (int x = 0; x < width; ++x) {
+            uchar* out = origin + x * strideX;
+            for (int i = 0; i < count; ++i, out += strideY)
+                std::memcpy(out, from[i] + x * Bytes, Bytes);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        uchar* out = origin + i * strideY;
+        for (int x = 0; x < width; ++x, out += strideX)
+            std::memcpy(out, from[i] + x * Bytes, Bytes);
+    }
+}
+
 void CmykToRgb(const JSAMPLE* cmyk, QRgb* rgb, int width, bool adobeInverted)
 {
     for (int x = 0; x < width; ++x, cmyk += 4) {
@@ -459,8 +483,11 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
     FInfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGRX;
 
     // At 1/8 only the DC coefficients count, and a progressive file usually sends them first.
-    if (stopEarly && FInfo.scale_num * DCTSIZE == FInfo.scale_denom && TJpegDcScan::Applies(FInfo))
-        return TJpegDcScan::Decode(FInfo, [this] { return Refill(FSource); }, image);
+    if (stopEarly && FInfo.scale_num * DCTSIZE == FInfo.scale_denom && TJpegDcScan::Applies(FInfo)) {
+        const TImageStatus status = TJpegDcScan::Decode(FInfo, [this] { return Refill(FSource); }, image);
+        image = FUpright.Apply(image);
+        return status;
+    }
 
     std::optional<TCoefficientBudget> reservation;
     if (stopEarly && FInfo.progressive_mode) {
@@ -480,8 +507,8 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
         return Error();
     }
 
-    image = NewImage(int(FInfo.output_width), int(FInfo.output_height),
-                     grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    const QSize size = FUpright.Apply(QSize(int(FInfo.output_width), int(FInfo.output_height)));
+    image = NewImage(size.width(), size.height(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (image.isNull())
         return TImageStatus::Failed(QStringLiteral("There is not enough memory to open the JPEG picture."));
     const TPrefault prefault(image);
@@ -496,9 +523,28 @@ TImageStatus TDecompressor::Decode(QImage& image, const TProgress& progress, boo
 TImageStatus TDecompressor::ReadScanlines(QImage& image, const TProgress& progress)
 {
     const bool cmyk = FInfo.out_color_space == JCS_CMYK;
+    // A turned picture's rows are decoded aside, a batch at a time, and placed: across a batch,
+    // a column of the rows is a run of pixels in one row of the turned picture.
+    const bool placed = !FUpright.IsIdentity();
     const int width = int(FInfo.output_width);
     const int height = int(FInfo.output_height);
-    std::vector<JSAMPLE> cmykRows(cmyk ? size_t(width) * 4 * RowsPerCall : 0);
+    const int bytesPerPixel = image.depth() / 8;
+    const size_t rowBytes = size_t(width) * (cmyk ? 4 : bytesPerPixel);
+    std::vector<JSAMPLE> batch(cmyk || placed ? rowBytes * RowsPerCall : 0);
+    const size_t placedBytes = size_t(width) * bytesPerPixel;
+    std::vector<uchar> rgbRows(cmyk && placed ? placedBytes * RowsPerCall : 0);
+    const auto place = [&](uchar* const* from, int first, int count) {
+        const QSize size(width, height);
+        const QPoint start = FUpright.Map(QPoint(0, first), size);
+        const QPoint alongX = FUpright.Map(QPoint(1, first), size) - start;
+        const QPoint alongY = FUpright.Map(QPoint(0, first + 1), size) - start;
+        const qsizetype strideX = alongX.x() * bytesPerPixel + alongX.y() * image.bytesPerLine();
+        const qsizetype strideY = alongY.x() * bytesPerPixel + alongY.y() * image.bytesPerLine();
+        uchar* const origin = image.scanLine(start.y()) + start.x() * bytesPerPixel;
+        // When the sides swap, a column of the batch is a run in the output.
+        (bytesPerPixel == 4 ? PlaceRows<4> : PlaceRows<1>)(from, width, count, origin, strideX, strideY,
+                                                           FUpright.SwapsSides());
+    };
     JSAMPROW rows[RowsPerCall];
     TRowProgress rowProgress(progress, FInfo.output_height);
     const bool ok = Guarded([&] {
@@ -506,12 +552,21 @@ TImageStatus TDecompressor::ReadScanlines(QImage& image, const TProgress& progre
             const int first = int(FInfo.output_scanline);
             const int wanted = std::min(RowsPerCall, height - first);
             for (int i = 0; i < wanted; ++i)
-                rows[i] = cmyk ? cmykRows.data() + size_t(i) * width * 4 : image.scanLine(first + i);
-            const int got = int(jpeg_read_scanlines(&FInfo, rows, JDIMENSION(wanted)));
-            if (cmyk)
-                for (int i = 0; i < got; ++i)
-                    CmykToRgb(rows[i], reinterpret_cast<QRgb*>(image.scanLine(first + i)), width,
-                              FInfo.saw_Adobe_marker);
+                rows[i] = cmyk || placed ? batch.data() + size_t(i) * rowBytes : image.scanLine(first + i);
+            // libjpeg may give fewer rows a call; a batch to place is filled first.
+            int got = 0;
+            for (int more = 1; got < wanted && more > 0; got += more)
+                more = int(jpeg_read_scanlines(&FInfo, rows + got, JDIMENSION(wanted - got)));
+            uchar* pixels[RowsPerCall];
+            for (int i = 0; i < got; ++i) {
+                pixels[i] = rows[i];
+                if (cmyk) {
+                    pixels[i] = placed ? rgbRows.data() + size_t(i) * placedBytes : image.scanLine(first + i);
+                    CmykToRgb(rows[i], reinterpret_cast<QRgb*>(pixels[i]), width, FInfo.saw_Adobe_marker);
+                }
+            }
+            if (placed)
+                place(pixels, first, got);
             if (!rowProgress.Advance(FInfo.output_scanline))
                 return;
         }
@@ -694,7 +749,7 @@ TImageStatus TJpegCodec::Read(QIODevice& in, int frameIndex, TPicture& picture, 
     // Damaged metadata costs the metadata, not the picture.
     if (const QByteArray segments = decompressor->MetadataSegments(); !segments.isEmpty())
         ReadJpegMetadata(segments, params);
-    picture.Image = TOrientation::FromExif(params.Orientation).Apply(image);
+    picture.Image = std::move(image);
     picture.Params = std::move(params);
     return TImageStatus::Ok();
 }
@@ -717,7 +772,6 @@ TImageStatus TJpegCodec::ReadReduced(QIODevice& in, int minSide, TPicture& pictu
         if (TImageStatus decoded = decompressor->Decode(image, {}, true); !decoded)
             return decoded;
         params.Damaged = decompressor->Damaged();
-        image = TOrientation::FromExif(params.Orientation).Apply(image);
     }
     picture.Image = std::move(image);
     picture.Params = std::move(params);
@@ -740,7 +794,6 @@ TImageStatus TJpegCodec::ReadScreenSize(QIODevice& in, QSize view, TPicture& pic
         if (TImageStatus decoded = decompressor->Decode(image, {}, false); !decoded)
             return decoded;
         params.Damaged = decompressor->Damaged();
-        image = TOrientation::FromExif(params.Orientation).Apply(image);
     }
     picture.Image = std::move(image);
     picture.Params = std::move(params);
