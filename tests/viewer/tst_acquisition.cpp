@@ -1,6 +1,7 @@
 #include "support/sanetestconfig.h"
 #include "support/testpictures.h"
 #include "viewer/acquisition.h"
+#include "viewer/savecontroller.h"
 #include "viewer/editcontroller.h"
 #include "folders/folderviewform.h"
 #include "viewer/fakefolderview.h"
@@ -9,10 +10,10 @@
 #include "widgets/imageview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QtTest>
 
 using namespace orv;
@@ -105,43 +106,28 @@ private slots:
     void scanArrivingOverAnEditedPictureWaitsForTheUser()
     {
         ListSources();
-        W->OpenFolder(W->MakeFolder("pictures", {"a.png"}, QSize(200, 100)));
-        W->Current()->SelectAndShow("a.png");
-        QTRY_COMPARE(W->Form->State().FCurrentName, QStringLiteral("a.png"));
-
-        // The scan waits for a worker until the picture is edited, as a long scan lets the user do.
-        QThreadPool* pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        pool->setMaxThreadCount(1);
-        QSemaphore scannerMayStart;
-        pool->start([&scannerMayStart] { scannerMayStart.acquire(); });
-        const auto restore = qScopeGuard([&] {
-            scannerMayStart.release();
-            pool->waitForDone();
-            pool->setMaxThreadCount(threads);
-        });
         QSignalSpy acquired(&Acquisition(), &TAcquisition::Acquired);
         W->Form->activateWindow();
         QTest::keyClick(W->Form->windowHandle(), Qt::Key_I, Qt::ControlModifier);
         QVERIFY(Acquisition().IsAcquiring());
-        QTest::keyClick(W->Form->windowHandle(), Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(QTest::qWaitFor([this] { return !W->Form->Editor().IsBusy(); }, 20000));
-        QVERIFY(W->Form->IsModified());
+        // While the scanner works, the user pastes a picture: the viewer holds unsaved work.
+        QApplication::clipboard()->setImage(Ramp(40, 30));
+        W->Form->Saver().Item("NewFromClipboard")->trigger();
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("new_image1.bmp"));
         QCOMPARE(acquired.count(), 0);
-        scannerMayStart.release();
         W->Prompter->QueueAnswer(TModalResult::None); // the save question dismissed: the user stays
         W->Prompter->QueueAnswer(TModalResult::Ok);   // the notice that the scan waits
-        QVERIFY(acquired.count() > 0 || acquired.wait(30000));
-        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("a.png"));
+        QVERIFY(acquired.wait(30000));
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("new_image1.bmp"));
         QVERIFY(W->Form->IsModified());
-        QCOMPARE(W->Form->ImageEnView1->ImageSize(), QSize(100, 200));
         QVERIFY(!Acquisition().PendingScan().isNull());
 
-        W->Prompter->QueueAnswer(TModalResult::Abort); // "Discard Changes"
+        W->Prompter->QueueAnswer(TModalResult::Cancel); // "No": the pasted picture is let go
         QTest::keyClick(W->Form->windowHandle(), Qt::Key_I, Qt::ControlModifier);
-        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("new_image1.jpg"));
+        QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("new_image2.jpg"));
         QVERIFY(!Acquisition().IsAcquiring()); // the waiting scan, not a new one
         QVERIFY(!W->Prompter->AskedUnexpectedly());
+        QCOMPARE(W->Prompter->Questions().size(), 3);
     }
 };
 

@@ -167,10 +167,8 @@ private slots:
         QVERIFY(file.resize(file.size() * 3 / 5));
         file.close();
         TFakeFolderView view(folder, {"cut.jpg"});
-        W->Prompter->QueueAnswer(TModalResult::Cancel);
         W->Form->ShowPicture(&view, "cut.jpg");
-        if (ErrorsAsked(*W->Prompter) == 1)
-            QSKIP("the JPEG codec refuses a truncated file outright");
+        QCOMPARE(ErrorsAsked(*W->Prompter), 0);
         QVERIFY(W->Form->IsPictureLoaded());
         QCOMPARE(W->Form->ImageEnView1->ImageSize(), QSize(320, 240));
         QVERIFY(W->Form->StatusPanel1->text().endsWith(" (The file is damaged: only part of the picture could be read.)"));
