@@ -1,5 +1,7 @@
 #include "folders/detailsreader.h"
 
+#include "core/nativefilename.h"
+
 #include "folders/folderhost.h"
 #include "folders/foldermodel.h"
 #include "folders/folderslog.h"
@@ -9,6 +11,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace orv {
 
@@ -21,6 +26,23 @@ struct TJob {
     QString Path;
     QString Caption;
 };
+
+
+// Mending the EXIF thumbnail changes no pixel: the photo keeps the times it had, so that it
+// does not look edited now to the user, to backups or to programs sorting by date.
+TImageStatus RepairKeepingFileTimes(const QString& path)
+{
+    const QByteArray native = EncodeFileName(path);
+    struct stat before {};
+    const bool known = ::stat(native.constData(), &before) == 0;
+    bool rewritten = false;
+    const TImageStatus repaired = RefreshExifThumbnail(path, &rewritten);
+    if (known && rewritten) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ::utimensat(AT_FDCWD, native.constData(), times, 0);
+    }
+    return repaired;
+}
 
 } // namespace
 
@@ -105,7 +127,7 @@ void TDetailsReader::BackfillDetails(int budgetMs, std::function<void()> done)
                 if (!ExifThumbnailFits(params)) {
                     const QString note = QStringLiteral("Updating EXIF Thumbnail for %1...").arg(job.Caption);
                     post([note](TDetailsReader& reader) { reader.FHost.ShowStatusText(note); });
-                    if (const TImageStatus repaired = RefreshExifThumbnail(job.Path); !repaired)
+                    if (const TImageStatus repaired = RepairKeepingFileTimes(job.Path); !repaired)
                         qCInfo(lcFolders).noquote() << repaired.ErrorText();
                     post([](TDetailsReader& reader) { reader.FHost.ShowStatusText({}); });
                 }

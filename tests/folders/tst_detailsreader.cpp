@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace orv;
 
 // The dimensions of a folder's pictures fill in behind its list.
@@ -104,6 +107,9 @@ private slots:
         TIOParams before;
         QVERIFY(ReadPictureHeader(path, before));
         QVERIFY(!ExifThumbnailFits(before));
+        // The repair changes no pixel: the photo keeps the time it was taken or last edited.
+        const timespec taken[2] = {{978307200, 123456789}, {978307200, 123456789}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), taken, 0), 0);
 
         QVERIFY(F->Open("turned.jpg"));
         QTRY_COMPARE(Dimensions("turned.jpg"), QString("120 x 160"));
@@ -113,6 +119,10 @@ private slots:
         QVERIFY(ReadPictureHeader(path, after));
         QVERIFY(ExifThumbnailFits(after));
         QCOMPARE(after.ExifThumbnailSize, QSize(120, 160));
+        struct stat repaired {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &repaired), 0);
+        QCOMPARE(repaired.st_mtim.tv_sec, taken[1].tv_sec);
+        QCOMPARE(repaired.st_mtim.tv_nsec, taken[1].tv_nsec);
     }
 
     // A camera photo's dimensions are given as it is shown, upright, and the file is left alone:
