@@ -433,7 +433,11 @@ void TSaveAsForm::BtnAdvancedClick()
     const int entry = CmbFilter->currentIndex();
     if (!params || !HasFormatOptions(entry))
         return;
-    const int defaultQuality = FServices.DefaultJpegQuality ? FServices.DefaultJpegQuality() : 80;
+    // A JPEG is saved at the quality it was made with unless the user picks another, so that is
+    // what the options offer.
+    const int defaultQuality = params->JpegSourceQuality > 0 ? params->JpegSourceQuality
+                               : FServices.DefaultJpegQuality ? FServices.DefaultJpegQuality()
+                                                              : 80;
     if (!(FServices.JpegQualitySet && FServices.JpegQualitySet()))
         params->JpegQuality = defaultQuality;
     if (FFormatOptionsRunner) {

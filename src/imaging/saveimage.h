@@ -12,8 +12,9 @@ namespace orv {
 /// The text of a save that the writer aborted.
 inline constexpr char ConversionErrorText[] = "Error converting to selected file format!";
 
-/// The picture a single-picture save writes: the current one, with the JPEG quality set to the
-/// default unless the user chose a quality for this picture (jpegQualitySet).
+/// The picture a single-picture save writes: the current one, with the JPEG quality of the JPEG
+/// it was read from (estimated from its tables), else the default, unless the user chose a
+/// quality for this picture (jpegQualitySet).
 TPicture PictureToSave(const TPicture& current, int defaultJpegQuality, bool jpegQualitySet);
 
 /// Saves the shown picture in the format of the file name's extension, through the one write of
@@ -23,8 +24,9 @@ TPicture PictureToSave(const TPicture& current, int defaultJpegQuality, bool jpe
 /// the current picture alone with the JPEG quality rule of PictureToSave(). What the picture's
 /// own file carried comes along where the format has a place for it: its parameters (GIF
 /// comments and application blocks, PNG text and colour profile) and the metadata blocks of
-/// keepMetadataOf (the picture's own file, read before it is replaced; empty for none): EXIF,
-/// IPTC, XMP and the colour profile of JPEG and TIFF files. Progress goes to progress, which may
+/// keepMetadataOf (the picture's own file, read before it is replaced; empty for none): EXIF
+/// (orientation reset, pixels being upright), IPTC, XMP and the colour profile of JPEG and TIFF
+/// files, and a JPEG's comment. Progress goes to progress, which may
 /// also abort the write.
 /// Returns Ok; a failure with ConversionErrorText when the writer was aborted (the file then
 /// keeps what it held before); or the writer's or the file system's own error, unchanged.

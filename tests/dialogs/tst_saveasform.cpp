@@ -178,17 +178,22 @@ private slots:
 
     void JpegQualityChosenSetsTheFlag_data()
     {
+        QTest::addColumn<int>("sourceQuality");
         QTest::addColumn<int>("quality");
         QTest::addColumn<bool>("set");
-        QTest::newRow("other than the default") << 55 << true;
-        QTest::newRow("the default") << 80 << false;
+        QTest::newRow("other than the default") << 0 << 55 << true;
+        QTest::newRow("the default") << 0 << 80 << false;
+        QTest::newRow("a JPEG's own quality") << 92 << 92 << false;
+        QTest::newRow("other than a JPEG's own") << 92 << 80 << true;
     }
 
     void JpegQualityChosenSetsTheFlag()
     {
+        QFETCH(int, sourceQuality);
         QFETCH(int, quality);
         QFETCH(bool, set);
         FParams.JpegQuality = 30; // left from the file; the options start from the default
+        FParams.JpegSourceQuality = sourceQuality; // or from a JPEG's own quality
         int offered = 0;
         FForm->SetFormatOptionsRunner([&](int entry, TIOParams& params) {
             offered = params.JpegQuality;
@@ -197,7 +202,7 @@ private slots:
         });
         FForm->CmbFilter->setCurrentIndex(0);
         FForm->BtnAdvanced->click();
-        QCOMPARE(offered, 80);
+        QCOMPARE(offered, sourceQuality > 0 ? sourceQuality : 80);
         QCOMPARE(FParams.JpegQuality, quality);
         QCOMPARE(FQualitySet, set);
     }
