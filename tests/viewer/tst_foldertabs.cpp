@@ -31,6 +31,17 @@ class TestFolderTabs : public QObject {
 
     std::unique_ptr<TFolderWindow> W;
 
+    // A tab of 40 pictures, more than its filmstrip shows at once.
+    TFolderViewForm* OpenManyPictures()
+    {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        W->Form->OpenPath(W->MakeFolder("many", names) + "/", false, false);
+        W->WaitForListings();
+        return W->Current();
+    }
+
     QTabWidget& TabControl() { return *W->Form->ThumbPageControl; }
 
 private slots:
@@ -348,12 +359,7 @@ private slots:
 
     void WheelStepsTheFocusedFilmstrip()
     {
-        QStringList names;
-        for (int i = 0; i < 40; ++i)
-            names << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
-        W->Form->OpenPath(W->MakeFolder("many", names) + "/", false, false);
-        W->WaitForListings();
-        TFolderViewForm* view = W->Current();
+        TFolderViewForm* view = OpenManyPictures();
         QVERIFY(view->ThumbScrollBar->isEnabled());
         view->ThumbScrollBar->setValue(0);
         view->ThumbView->setFocus();
@@ -367,12 +373,7 @@ private slots:
 
     void WheelOverAFittedPictureBrowsesWhereverTheFocusIs()
     {
-        QStringList names;
-        for (int i = 0; i < 40; ++i)
-            names << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
-        W->Form->OpenPath(W->MakeFolder("many", names) + "/", false, false);
-        W->WaitForListings();
-        TFolderViewForm* view = W->Current();
+        TFolderViewForm* view = OpenManyPictures();
         QWindow* window = W->Form->windowHandle();
         const auto wheel = [&](QWidget* over, int delta) {
             const QPoint at = over->mapTo(W->Form.get(), over->rect().center());
