@@ -48,8 +48,31 @@ bool TEditController::Allows(TEditRule rule) const
     return PassesRule(rule, IsOneBit(shown), IsTrueColor(shown), FDisplay.ShownSize());
 }
 
+bool TEditController::WaitsItsTurn(std::function<void()> command)
+{
+    if (!IsBusy() && (FWaiting.empty() || FRunningWaiting))
+        return false;
+    FWaiting.push_back(std::move(command));
+    return true;
+}
+
+void TEditController::RunNextWaiting()
+{
+    if (FWaiting.empty() || IsBusy())
+        return;
+    const std::function<void()> next = std::move(FWaiting.front());
+    FWaiting.pop_front();
+    FRunningWaiting = true;
+    next();
+    FRunningWaiting = false;
+    if (!IsBusy()) // refused or done at once: on to the one after
+        RunNextWaiting();
+}
+
 void TEditController::Run(const TEditCommand& command)
 {
+    if (WaitsItsTurn([this, command] { Run(command); }))
+        return;
     if (command.Make && Allows(command.Rule))
         ApplyEdit(command.Make(Current().size(), FServices.Background()));
 }
@@ -80,8 +103,10 @@ void TEditController::RunJob(std::function<QImage()> work, std::function<void(co
     connect(&FJob, &QFutureWatcher<TResult>::finished, this, [this, picture, done = std::move(done)] {
         FBusy.reset();
         const TResult result = FJob.result();
-        // The picture changed while the work ran (another one was opened): the result is not for it.
+        // The picture changed while the work ran (another one was opened): the result is not for
+        // it, nor are the commands given for it meanwhile.
         if (Current().cacheKey() != picture) {
+            FWaiting.clear();
         } else if (!result.Error.isEmpty() || result.Image.isNull()) {
             ShowMessageBox(FPrompter, result.Error.isEmpty() ? QStringLiteral("The operation failed.") : result.Error,
                            TMsgDlgType::Error, TMsgDlgBtn::OK);
@@ -89,6 +114,10 @@ void TEditController::RunJob(std::function<QImage()> work, std::function<void(co
             done(result.Image);
         }
         emit EditDone();
+        // Commands given while it ran are carried out in order, never dropped; after this handler,
+        // as the next one replaces it.
+        if (!FWaiting.empty())
+            QMetaObject::invokeMethod(this, &TEditController::RunNextWaiting, Qt::QueuedConnection);
     });
     FJob.setFuture(QtConcurrent::run(&FWorker, [this, work = std::move(work)]() -> TResult {
         // One picture at most waits uncompressed: the previous edit's is packed first.
@@ -105,7 +134,7 @@ void TEditController::RunJob(std::function<QImage()> work, std::function<void(co
 
 void TEditController::ApplyEdit(const TEdit& edit)
 {
-    if (!IsEditable() || IsBusy())
+    if (WaitsItsTurn([this, edit] { ApplyEdit(edit); }) || !IsEditable())
         return;
     SyncWithViewer();
     const QImage before = Current();
@@ -163,7 +192,7 @@ void TEditController::RedoEdit()
 
 void TEditController::Restore(bool redo)
 {
-    if (IsBusy() || !FDisplay.IsPictureLoaded())
+    if (WaitsItsTurn([this, redo] { Restore(redo); }) || !FDisplay.IsPictureLoaded())
         return;
     SyncWithViewer();
     const std::optional<TUndoStep> step = redo ? FUndo.NewestRedo() : FUndo.NewestUndo();

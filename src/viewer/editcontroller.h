@@ -44,8 +44,10 @@ public:
     bool IsEditable() const;
     /// Editable and the picture's format and size pass the command's rule.
     bool Allows(TEditRule rule) const;
-    /// An edit is being computed; further edits, undos and redos wait for it.
+    /// An edit is being computed; further edits, undos and redos wait for it, in order.
     bool IsBusy() const { return FBusy != nullptr; }
+    /// Commands given while an edit ran, still to be carried out.
+    int WaitingCommands() const { return int(FWaiting.size()); }
 
     /// The picture edits act on.
     QImage Picture() const { return Current(); }
@@ -115,6 +117,9 @@ private:
     void SyncWithViewer();
     void AfterUndoOrRedo();
     QImage Current() const;
+    /// While an edit runs (or others wait), command joins the line and true comes back.
+    bool WaitsItsTurn(std::function<void()> command);
+    void RunNextWaiting();
     /// A picture read or saved: no turns yet, and its file as it is now.
     void RestartTurns();
     /// The turns lists follow the undo and redo lists' lengths (the oldest steps drop first).
@@ -137,6 +142,8 @@ private:
     QThreadPool FWorker;
     QFutureWatcher<TResult> FJob;
     std::unique_ptr<TBusyCursor> FBusy;
+    std::deque<std::function<void()>> FWaiting;
+    bool FRunningWaiting = false;
 };
 
 } // namespace orv

@@ -260,6 +260,31 @@ private slots:
         QTRY_COMPARE(Shown().size(), QSize(1000, 800));
     }
 
+    // Keys pressed faster than the edits run are all carried out, in order: two turns 12 ms
+    // apart turn twice, and Ctrl+Z during a blur takes the blur back.
+    void CommandsGivenWhileAnEditRunsWaitTheirTurn()
+    {
+        const QImage picture = Varied(3000, 2000);
+        Show(picture, QStringLiteral("large.png"));
+        FForm->activateWindow();
+        const auto settled = [this] {
+            return QTest::qWaitFor([this] { return !Editor().IsBusy() && Editor().WaitingCommands() == 0; }, 30000);
+        };
+        QTest::keyClick(FForm->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(FForm->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(settled());
+        const QImage halfTurned = picture.transformed(QTransform().rotate(180));
+        QCOMPARE(Shown().size(), picture.size());
+        QCOMPARE(Shown().pixel(2999, 1999), picture.pixel(0, 0));
+
+        Item("GaussianBlur")->trigger();
+        QVERIFY(Editor().IsBusy());
+        QTest::keyClick(FForm->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(settled());
+        QCOMPARE(Shown(), halfTurned.convertToFormat(Shown().format()));
+        QVERIFY(Item("Redo")->text().contains(QStringLiteral("Gaussian Blur")));
+    }
+
     void PreviewDialogsApplyTheirPageOnOk_data()
     {
         QTest::addColumn<QString>("command");

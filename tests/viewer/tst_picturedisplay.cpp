@@ -233,9 +233,7 @@ private slots:
         QVERIFY(Viewer().Zoom() < 100 && Viewer().Zoom() != std::floor(Viewer().Zoom()));
         TPaintCounter counter(Viewer().viewport());
         QVERIFY2(counter.ComesToRest(), qPrintable(QStringLiteral("%1 paints, still painting").arg(counter.Paints)));
-        const int settled = counter.Paints;
-        QTest::qWait(500);
-        QCOMPARE(counter.Paints, settled);
+        QVERIFY2(counter.StaysAtRest(), qPrintable(QStringLiteral("%1 paints, painting again").arg(counter.Paints)));
     }
 
     void SmallOrOtherPicturesNeedNoStandIn_data()

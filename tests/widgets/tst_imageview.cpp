@@ -146,9 +146,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         TPaintCounter counter(view->viewport());
         QVERIFY2(counter.ComesToRest(), qPrintable(QStringLiteral("%1 paints, still painting").arg(counter.Paints)));
-        const int settled = counter.Paints;
-        QTest::qWait(500);
-        QCOMPARE(counter.Paints, settled);
+        QVERIFY2(counter.StaysAtRest(), qPrintable(QStringLiteral("%1 paints, painting again").arg(counter.Paints)));
         if (zoom == 0) {
             // At rest the whole smooth rendering shows, its part pixel at the end included.
             const QSize scaled(654, 490);
