@@ -35,7 +35,7 @@ core_packages=(
 
 extra_packages=(
   libvips-tools imagemagick plasma-workspace-wallpapers wget python3-doc
-  hyperfine clang libclang-rt-14-dev
+  hyperfine clang libclang-rt-14-dev qimgv
 )
 
 packages=("${core_packages[@]}")
