@@ -109,12 +109,13 @@ private slots:
         QSignalSpy acquired(&Acquisition(), &TAcquisition::Acquired);
         W->Form->activateWindow();
         QTest::keyClick(W->Form->windowHandle(), Qt::Key_I, Qt::ControlModifier);
-        QVERIFY(Acquisition().IsAcquiring());
-        // While the scanner works, the user pastes a picture: the viewer holds unsaved work.
+        // While the scanner works, the user pastes a picture: the viewer holds unsaved work. (The
+        // scan may be done on its thread already; what counts is that the window has not met it.)
         QApplication::clipboard()->setImage(Ramp(40, 30));
         W->Form->Saver().Item("NewFromClipboard")->trigger();
         QCOMPARE(W->Form->State().FCurrentName, QStringLiteral("new_image1.bmp"));
         QCOMPARE(acquired.count(), 0);
+        QVERIFY(W->Form->IsModified());
         W->Prompter->QueueAnswer(TModalResult::None); // the save question dismissed: the user stays
         W->Prompter->QueueAnswer(TModalResult::Ok);   // the notice that the scan waits
         QVERIFY(acquired.wait(30000));
