@@ -46,10 +46,7 @@ class TestHandOffs : public QObject {
 private slots:
     void init()
     {
-        if (const QString missing = TXSession::MissingTool(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->StartDisplay(), qPrintable(X->ErrorText()));
+        ORV_E2E_START_SESSION(X);
     }
 
     void cleanup() { X.reset(); }

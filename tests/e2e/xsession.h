@@ -10,6 +10,16 @@
 #include <memory>
 #include <vector>
 
+/// The start of every journey: skipped where the tools are missing, else a session in X with its
+/// X server up.
+#define ORV_E2E_START_SESSION(X)                                                                   \
+    do {                                                                                           \
+        if (const QString missing = orv::TXSession::MissingTool(); !missing.isEmpty())             \
+            QSKIP(qPrintable(missing));                                                            \
+        X = std::make_unique<orv::TXSession>();                                                    \
+        QVERIFY2(X->StartDisplay(), qPrintable(X->ErrorText()));                                   \
+    } while (false)
+
 namespace orv {
 
 /// One end-to-end run: a private X server (Xvfb on a free display), private home, settings, data,

@@ -106,10 +106,11 @@ QSize SizeOnDisk(const QString& path)
     return ReadPictureHeader(path, params) ? QSize(params.Width, params.Height) : QSize();
 }
 
+// By the name's bytes: QFile would look for another file when the name is not UTF-8.
 QByteArray ReadAll(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file;
+    return OpenFileForReading(file, path) ? file.readAll() : QByteArray();
 }
 
 // Renames onto a file in folder (each rewrite of a settings file is one), counted by inotify.
